@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// Everything the server can be told from outside. Flags win over the config
+// file "server.conf" in the data folder, which wins over the defaults.
+struct Settings {
+    std::string bind = "127.0.0.1";
+    int port = 9500;         // 0 picks a free port (tests)
+    int upload_port = 19501; // 0 picks a free port (tests)
+    std::filesystem::path data_dir;
+    // Shared with the client's voice upload; only ever compared, never logged.
+    std::string upload_token = "tessa";
+    std::optional<std::uint64_t> seed;
+    // Host name that goes into upload addresses and the certificate; empty
+    // means the bind address (or 127.0.0.1 when bound to every interface).
+    std::string public_host;
+    int io_threads = 2;
+
+    std::chrono::milliseconds ping_interval{10000};
+    int ping_misses = 3; // unanswered pings before the connection is closed
+
+    int start_chips = 10000;
+    int free_chip_amount = 2000;
+    int free_chip_daily_limit = 5;
+
+    // Table time limits, used by the table module.
+    std::chrono::milliseconds turn_time{15000};
+    std::chrono::milliseconds claim_time{8000};
+    std::chrono::milliseconds join_wait_time{15000};
+
+    std::string UrlHost() const;
+    std::filesystem::path ConfigFile() const { return data_dir / "server.conf"; }
+};
+
+struct SettingsResult {
+    Settings settings;
+    std::string error; // empty when the settings are usable
+    bool help = false;
+};
+
+// Reads flags ("--name value" or "--name=value"), then the config file of the
+// data folder for every key the flags did not give.
+SettingsResult ParseSettings(const std::vector<std::string>& args);
+
+std::filesystem::path DefaultDataDir();
+
+std::string SettingsUsage();
+
+} // namespace server

@@ -1,0 +1,400 @@
+#include "server/Store.h"
+
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace server {
+
+namespace {
+
+constexpr const char* kUserColumns =
+    "u.uid, u.nickname, u.email, u.sex, u.image_no, u.image_url, u.binding_picture_url, u.chip, u.vip";
+
+std::runtime_error SqlError(sqlite3* db, const std::string& what) {
+    return std::runtime_error(what + ": " + sqlite3_errmsg(db));
+}
+
+const char* KindText(UploadKind kind) {
+    return kind == UploadKind::Voice ? "voice" : "photo";
+}
+
+} // namespace
+
+class Store::Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : FDb(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &FSt, nullptr) != SQLITE_OK)
+            throw SqlError(db, std::string("prepare ") + sql);
+    }
+    ~Statement() { sqlite3_finalize(FSt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int i, std::int64_t v) {
+        sqlite3_bind_int64(FSt, i, v);
+        return *this;
+    }
+    Statement& Bind(int i, const std::string& v) {
+        sqlite3_bind_text(FSt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // true while there is a row
+    bool Step() {
+        int rc = sqlite3_step(FSt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw SqlError(FDb, "step");
+        return false;
+    }
+    std::int64_t Int(int col) { return sqlite3_column_int64(FSt, col); }
+    std::string Text(int col) {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(FSt, col));
+        return p ? std::string(p, sqlite3_column_bytes(FSt, col)) : std::string();
+    }
+
+private:
+    sqlite3* FDb;
+    sqlite3_stmt* FSt = nullptr;
+};
+
+class Store::Transaction {
+public:
+    explicit Transaction(Store& store) : FStore(store), FLock(store.FMutex) {
+        FStore.Exec("BEGIN IMMEDIATE");
+    }
+    ~Transaction() {
+        if (!FDone)
+            sqlite3_exec(FStore.FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void Commit() {
+        FStore.Exec("COMMIT");
+        FDone = true;
+    }
+
+private:
+    Store& FStore;
+    std::lock_guard<std::recursive_mutex> FLock;
+    bool FDone = false;
+};
+
+Store::Store(const std::filesystem::path& file) {
+    if (sqlite3_open(file.string().c_str(), &FDb) != SQLITE_OK) {
+        std::string msg = FDb ? sqlite3_errmsg(FDb) : "out of memory";
+        sqlite3_close(FDb);
+        throw std::runtime_error("cannot open " + file.string() + ": " + msg);
+    }
+    sqlite3_busy_timeout(FDb, 5000);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA foreign_keys=ON");
+    Migrate();
+}
+
+Store::~Store() {
+    sqlite3_close(FDb);
+}
+
+void Store::Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(FDb, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "?";
+        sqlite3_free(err);
+        throw std::runtime_error(std::string(sql) + ": " + msg);
+    }
+}
+
+void Store::Migrate() {
+    std::lock_guard lock(FMutex);
+    Exec(R"(
+CREATE TABLE IF NOT EXISTS users (
+    uid INTEGER PRIMARY KEY AUTOINCREMENT,
+    login_kind TEXT NOT NULL,
+    login_key TEXT NOT NULL,
+    nickname TEXT NOT NULL DEFAULT '',
+    email TEXT NOT NULL DEFAULT '',
+    sex INTEGER NOT NULL DEFAULT 1,
+    image_no INTEGER NOT NULL DEFAULT 0,
+    image_url TEXT NOT NULL DEFAULT '',
+    binding_picture_url TEXT NOT NULL DEFAULT '',
+    chip INTEGER NOT NULL DEFAULT 0 CHECK (chip >= 0),
+    vip INTEGER NOT NULL DEFAULT 0,
+    created INTEGER NOT NULL DEFAULT (strftime('%s','now')),
+    UNIQUE (login_kind, login_key)
+);
+CREATE TABLE IF NOT EXISTS chips (
+    id INTEGER PRIMARY KEY,
+    uid INTEGER NOT NULL REFERENCES users(uid),
+    delta INTEGER NOT NULL,
+    total INTEGER NOT NULL,
+    reason TEXT NOT NULL,
+    at INTEGER NOT NULL DEFAULT (strftime('%s','now'))
+);
+CREATE TABLE IF NOT EXISTS free_chips (
+    uid INTEGER NOT NULL REFERENCES users(uid),
+    day TEXT NOT NULL,
+    claims INTEGER NOT NULL,
+    PRIMARY KEY (uid, day)
+);
+CREATE TABLE IF NOT EXISTS scores (
+    id INTEGER PRIMARY KEY,
+    uid INTEGER NOT NULL REFERENCES users(uid),
+    score INTEGER NOT NULL,
+    at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS leaderboard (
+    uid INTEGER PRIMARY KEY REFERENCES users(uid),
+    score INTEGER NOT NULL,
+    updated INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS leaderboard_order ON leaderboard (score DESC, updated, uid);
+CREATE TABLE IF NOT EXISTS marquee (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    text TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS uploads (
+    kind TEXT NOT NULL,
+    key TEXT NOT NULL,
+    uid INTEGER NOT NULL,
+    file TEXT NOT NULL,
+    at INTEGER NOT NULL DEFAULT (strftime('%s','now')),
+    PRIMARY KEY (kind, key)
+);
+)");
+}
+
+UserRecord Store::ReadUser(Statement& st, int c) {
+    UserRecord u;
+    u.uid = static_cast<int>(st.Int(c));
+    u.nickname = st.Text(c + 1);
+    u.email = st.Text(c + 2);
+    u.sex = static_cast<int>(st.Int(c + 3));
+    u.image_no = static_cast<int>(st.Int(c + 4));
+    u.image_url = st.Text(c + 5);
+    u.binding_picture_url = st.Text(c + 6);
+    u.chip = static_cast<int>(st.Int(c + 7));
+    u.vip = st.Int(c + 8) != 0;
+    return u;
+}
+
+UserRecord Store::SignIn(const std::string& kind, const std::string& key, int start_chips, bool* created) {
+    Transaction tx(*this);
+    auto find = [&]() -> std::optional<UserRecord> {
+        Statement st(FDb, (std::string("SELECT ") + kUserColumns +
+                           " FROM users u WHERE u.login_kind = ?1 AND u.login_key = ?2")
+                              .c_str());
+        st.Bind(1, kind).Bind(2, key);
+        if (st.Step())
+            return ReadUser(st, 0);
+        return std::nullopt;
+    };
+    auto found = find();
+    if (created)
+        *created = !found;
+    if (!found) {
+        Statement(FDb, "INSERT INTO users (login_kind, login_key, chip) VALUES (?1, ?2, ?3)")
+            .Bind(1, kind)
+            .Bind(2, key)
+            .Bind(3, start_chips)
+            .Step();
+        auto uid = sqlite3_last_insert_rowid(FDb);
+        Statement(FDb, "INSERT INTO chips (uid, delta, total, reason) VALUES (?1, ?2, ?2, 'start')")
+            .Bind(1, uid)
+            .Bind(2, start_chips)
+            .Step();
+        found = find();
+    }
+    tx.Commit();
+    return *found;
+}
+
+std::optional<UserRecord> Store::User(int uid) {
+    std::lock_guard lock(FMutex);
+    Statement st(FDb, (std::string("SELECT ") + kUserColumns + " FROM users u WHERE u.uid = ?1").c_str());
+    st.Bind(1, uid);
+    if (st.Step())
+        return ReadUser(st, 0);
+    return std::nullopt;
+}
+
+void Store::SetProfile(int uid, const std::string& nickname, int sex, int image_no,
+                       const std::string& image_url) {
+    Transaction tx(*this);
+    Statement(FDb, "UPDATE users SET nickname = ?2, sex = ?3, image_no = ?4, image_url = ?5 WHERE uid = ?1")
+        .Bind(1, uid)
+        .Bind(2, nickname)
+        .Bind(3, sex)
+        .Bind(4, image_no)
+        .Bind(5, image_url)
+        .Step();
+    tx.Commit();
+}
+
+void Store::SetBindingPicture(int uid, const std::string& url) {
+    Transaction tx(*this);
+    Statement(FDb, "UPDATE users SET binding_picture_url = ?2 WHERE uid = ?1")
+        .Bind(1, uid)
+        .Bind(2, url)
+        .Step();
+    tx.Commit();
+}
+
+std::optional<int> Store::AddChipsLocked(int uid, int delta, const std::string& reason) {
+    Statement read(FDb, "SELECT chip FROM users WHERE uid = ?1");
+    read.Bind(1, uid);
+    if (!read.Step())
+        return std::nullopt;
+    std::int64_t total = read.Int(0) + delta;
+    if (total < 0 || total > INT32_MAX)
+        return std::nullopt;
+    Statement(FDb, "UPDATE users SET chip = ?2 WHERE uid = ?1").Bind(1, uid).Bind(2, total).Step();
+    Statement(FDb, "INSERT INTO chips (uid, delta, total, reason) VALUES (?1, ?2, ?3, ?4)")
+        .Bind(1, uid)
+        .Bind(2, delta)
+        .Bind(3, total)
+        .Bind(4, reason)
+        .Step();
+    return static_cast<int>(total);
+}
+
+std::optional<int> Store::AddChips(int uid, int delta, const std::string& reason) {
+    Transaction tx(*this);
+    auto total = AddChipsLocked(uid, delta, reason);
+    if (total)
+        tx.Commit();
+    return total;
+}
+
+int Store::FreeChipClaims(int uid, const std::string& day) {
+    std::lock_guard lock(FMutex);
+    Statement st(FDb, "SELECT claims FROM free_chips WHERE uid = ?1 AND day = ?2");
+    st.Bind(1, uid).Bind(2, day);
+    return st.Step() ? static_cast<int>(st.Int(0)) : 0;
+}
+
+std::optional<int> Store::ClaimFreeChips(int uid, const std::string& day, int limit, int amount) {
+    Transaction tx(*this);
+    if (FreeChipClaims(uid, day) >= limit)
+        return std::nullopt;
+    auto total = AddChipsLocked(uid, amount, "free");
+    if (!total)
+        return std::nullopt;
+    Statement(FDb, "INSERT INTO free_chips (uid, day, claims) VALUES (?1, ?2, 1) "
+                   "ON CONFLICT (uid, day) DO UPDATE SET claims = claims + 1")
+        .Bind(1, uid)
+        .Bind(2, day)
+        .Step();
+    tx.Commit();
+    return total;
+}
+
+void Store::EnterScore(int uid, std::int64_t score, std::int64_t now) {
+    Transaction tx(*this);
+    Statement(FDb, "INSERT INTO scores (uid, score, at) VALUES (?1, ?2, ?3)")
+        .Bind(1, uid)
+        .Bind(2, score)
+        .Bind(3, now)
+        .Step();
+    Statement(FDb, "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (uid) DO UPDATE SET score = excluded.score, updated = excluded.updated "
+                   "WHERE excluded.score > leaderboard.score")
+        .Bind(1, uid)
+        .Bind(2, score)
+        .Bind(3, now)
+        .Step();
+    tx.Commit();
+}
+
+int Store::LeaderCount() {
+    std::lock_guard lock(FMutex);
+    Statement st(FDb, "SELECT COUNT(*) FROM leaderboard");
+    st.Step();
+    return static_cast<int>(st.Int(0));
+}
+
+// Places follow the leaderboard order: best score first, the earlier entry
+// first among equal scores, then the smaller user id.
+std::optional<LeaderRow> Store::LeaderAt(int place) {
+    std::lock_guard lock(FMutex);
+    if (place < 0)
+        return std::nullopt;
+    Statement st(FDb, (std::string("SELECT l.score, l.updated, ") + kUserColumns +
+                       " FROM leaderboard l JOIN users u ON u.uid = l.uid"
+                       " ORDER BY l.score DESC, l.updated, l.uid LIMIT 1 OFFSET ?1")
+                          .c_str());
+    st.Bind(1, place);
+    if (!st.Step())
+        return std::nullopt;
+    LeaderRow row;
+    row.place = place;
+    row.score = st.Int(0);
+    row.updated = st.Int(1);
+    row.user = ReadUser(st, 2);
+    return row;
+}
+
+std::optional<LeaderRow> Store::LeaderOf(int uid) {
+    std::lock_guard lock(FMutex);
+    Statement st(FDb, (std::string("SELECT l.score, l.updated, ") + kUserColumns +
+                       ", (SELECT COUNT(*) FROM leaderboard o WHERE o.score > l.score"
+                       " OR (o.score = l.score AND (o.updated < l.updated"
+                       " OR (o.updated = l.updated AND o.uid < l.uid))))"
+                       " FROM leaderboard l JOIN users u ON u.uid = l.uid WHERE l.uid = ?1")
+                          .c_str());
+    st.Bind(1, uid);
+    if (!st.Step())
+        return std::nullopt;
+    LeaderRow row;
+    row.score = st.Int(0);
+    row.updated = st.Int(1);
+    row.user = ReadUser(st, 2);
+    row.place = static_cast<int>(st.Int(11));
+    return row;
+}
+
+int Store::AddMarquee(const std::string& text) {
+    Transaction tx(*this);
+    Statement(FDb, "INSERT INTO marquee (text) VALUES (?1)").Bind(1, text).Step();
+    auto id = static_cast<int>(sqlite3_last_insert_rowid(FDb));
+    tx.Commit();
+    return id;
+}
+
+std::vector<MarqueeLine> Store::MarqueesAfter(int id) {
+    std::lock_guard lock(FMutex);
+    Statement st(FDb, "SELECT id, text FROM marquee WHERE id > ?1 ORDER BY id");
+    st.Bind(1, id);
+    std::vector<MarqueeLine> lines;
+    while (st.Step())
+        lines.push_back({static_cast<int>(st.Int(0)), st.Text(1)});
+    return lines;
+}
+
+int Store::MarqueeCount() {
+    std::lock_guard lock(FMutex);
+    Statement st(FDb, "SELECT COUNT(*) FROM marquee");
+    st.Step();
+    return static_cast<int>(st.Int(0));
+}
+
+void Store::AddUpload(UploadKind kind, const std::string& key, int uid, const std::string& file) {
+    Transaction tx(*this);
+    Statement(FDb, "INSERT OR REPLACE INTO uploads (kind, key, uid, file) VALUES (?1, ?2, ?3, ?4)")
+        .Bind(1, std::string(KindText(kind)))
+        .Bind(2, key)
+        .Bind(3, uid)
+        .Bind(4, file)
+        .Step();
+    tx.Commit();
+}
+
+std::optional<std::string> Store::Upload(UploadKind kind, const std::string& key) {
+    std::lock_guard lock(FMutex);
+    Statement st(FDb, "SELECT file FROM uploads WHERE kind = ?1 AND key = ?2");
+    st.Bind(1, std::string(KindText(kind))).Bind(2, key);
+    if (st.Step())
+        return st.Text(0);
+    return std::nullopt;
+}
+
+} // namespace server

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace server {
+
+struct UserRecord {
+    int uid = 0;
+    std::string nickname;
+    std::string email;
+    int sex = 1;
+    int image_no = 0;
+    std::string image_url;
+    std::string binding_picture_url; // the account picture behind picture -1
+    int chip = 0;
+    bool vip = false;
+};
+
+struct LeaderRow {
+    int place = 0; // 0-based
+    UserRecord user;
+    std::int64_t score = 0;
+    std::int64_t updated = 0; // Unix seconds
+};
+
+struct MarqueeLine {
+    int id = 0;
+    std::string text;
+};
+
+enum class UploadKind { Voice, Photo };
+
+// The server's persistent state in one SQLite file. Every method is one
+// transaction and every query binds its values; the store may be called from
+// the game thread and the upload threads, a mutex keeps them apart.
+class Store {
+public:
+    explicit Store(const std::filesystem::path& file);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Finds the user signed in by (kind, key) or makes one with the starting chips.
+    UserRecord SignIn(const std::string& kind, const std::string& key, int start_chips,
+                      bool* created = nullptr);
+    std::optional<UserRecord> User(int uid);
+    void SetProfile(int uid, const std::string& nickname, int sex, int image_no,
+                    const std::string& image_url);
+    void SetBindingPicture(int uid, const std::string& url);
+
+    // Adds delta (may be negative) and records the change; nullopt when the
+    // user is unknown or the total would fall below zero.
+    std::optional<int> AddChips(int uid, int delta, const std::string& reason);
+    // Grants amount unless the user has claimed limit times on that day;
+    // nullopt when refused. The day is the caller's calendar text.
+    std::optional<int> ClaimFreeChips(int uid, const std::string& day, int limit, int amount);
+    int FreeChipClaims(int uid, const std::string& day);
+
+    // Keeps the best score of each user.
+    void EnterScore(int uid, std::int64_t score, std::int64_t now);
+    int LeaderCount();
+    std::optional<LeaderRow> LeaderAt(int place);
+    std::optional<LeaderRow> LeaderOf(int uid);
+
+    int AddMarquee(const std::string& text);
+    std::vector<MarqueeLine> MarqueesAfter(int id);
+    int MarqueeCount();
+
+    void AddUpload(UploadKind kind, const std::string& key, int uid, const std::string& file);
+    std::optional<std::string> Upload(UploadKind kind, const std::string& key);
+
+private:
+    class Statement;
+    class Transaction;
+    void Exec(const char* sql);
+    void Migrate();
+    UserRecord ReadUser(Statement& st, int first);
+    std::optional<int> AddChipsLocked(int uid, int delta, const std::string& reason);
+
+    sqlite3* FDb = nullptr;
+    std::recursive_mutex FMutex;
+};
+
+} // namespace server

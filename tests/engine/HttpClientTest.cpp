@@ -1,0 +1,157 @@
+#include "engine/HttpClient.h"
+#include "engine/ImageCodec.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using engine::HttpClient;
+using engine::HttpRequestPtr;
+
+namespace {
+
+// Polls as the frame loop would until the request ends.
+void Await(const HttpRequestPtr& r) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!r->Done() && std::chrono::steady_clock::now() < until) {
+        HttpClient::Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(r->Done()) << r->Url();
+}
+
+// A loopback server on an ephemeral port, running on its own thread.
+template <typename Server> struct Running {
+    Server& server;
+    int port = 0;
+    std::thread thread;
+    explicit Running(Server& s) : server(s) {
+        server.set_keep_alive_max_count(1); // else stop() waits for the client's idle connection
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~Running() {
+        server.stop();
+        thread.join();
+    }
+};
+
+std::string Url(int port, const std::string& path, const char* scheme = "http") {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + path;
+}
+
+} // namespace
+
+TEST(HttpClient, GetPostAndErrorsAgainstALoopbackServer) {
+    engine::Texture pic(3, 2);
+    pic.Pixel(2, 1)[0] = 200;
+    const auto png = engine::ImageCodec::EncodePng(pic);
+
+    httplib::Server server;
+    server.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string("a\0b", 3), "application/octet-stream");
+    });
+    server.Get("/pic", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
+    server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    std::string seen;
+    server.Post("/", [&](const httplib::Request& req, httplib::Response& res) {
+        const auto cmd = req.get_file_value("Cmd");
+        const auto wave = req.get_file_value("WaveData");
+        seen = cmd.content + "|" + wave.filename + "|" + wave.content_type + "|" +
+               std::to_string(wave.content.size());
+        res.set_content(R"({"data":{"Voice_Url":"http://x/1.mp3"}})", "application/json");
+    });
+    Running running(server);
+
+    auto bytes = HttpClient::Get(Url(running.port, "/bytes"));
+    auto texture = HttpClient::GetTexture(Url(running.port, "/pic"));
+    auto not_a_clip = HttpClient::GetAudioClip(Url(running.port, "/bytes"));
+    auto missing = HttpClient::Get(Url(running.port, "/missing"));
+    engine::HttpForm form;
+    form.AddField("AppId", "TVoiceTalk");
+    form.AddField("Cmd", R"({"Token":"abcde"})");
+    form.AddBinaryData("WaveData", std::vector<std::uint8_t>(1000, 7), "WaveData");
+    auto post = HttpClient::Post(Url(running.port, "/"), std::move(form));
+    for (const auto& r : {bytes, texture, not_a_clip, missing, post})
+        Await(r);
+
+    EXPECT_FALSE(bytes->IsError());
+    EXPECT_EQ(bytes->Status(), 200);
+    EXPECT_EQ(bytes->Text(), std::string("a\0b", 3));
+
+    ASSERT_TRUE(texture->DownloadedTexture());
+    EXPECT_EQ(texture->DownloadedTexture()->rgba, pic.rgba);
+
+    // A body that does not decode is no transfer error: there is simply no clip.
+    EXPECT_FALSE(not_a_clip->IsError());
+    EXPECT_FALSE(not_a_clip->DownloadedClip());
+
+    EXPECT_TRUE(missing->IsHttpError());
+    EXPECT_FALSE(missing->IsNetworkError());
+    EXPECT_EQ(missing->Status(), 404);
+
+    EXPECT_FALSE(post->IsError());
+    EXPECT_EQ(seen, R"({"Token":"abcde"}|WaveData|application/octet-stream|1000)");
+    EXPECT_EQ(post->Text(), R"({"data":{"Voice_Url":"http://x/1.mp3"}})");
+    EXPECT_EQ(HttpClient::Pending(), 0u);
+}
+
+TEST(HttpClient, RefusedConnectionIsANetworkError) {
+    // A port that was free a moment ago and has nobody listening on it.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+    ::close(fd);
+    auto r = HttpClient::Get(Url(port, "/"));
+    Await(r);
+    EXPECT_TRUE(r->IsNetworkError());
+    EXPECT_FALSE(r->IsHttpError());
+    EXPECT_FALSE(r->Error().empty());
+}
+
+TEST(HttpClient, HttpsTrustsTheExtraCaFileOnly) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tessaro-tls-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto cert = (dir / "cert.pem").string();
+    const auto key = (dir / "key.pem").string();
+    const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+                            " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                            key + " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    server.Get("/",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    Running running(server);
+
+    HttpClient::SetExtraCaFile({});
+    auto untrusted = HttpClient::Get(Url(running.port, "/", "https"));
+    Await(untrusted);
+    EXPECT_TRUE(untrusted->IsNetworkError());
+
+    HttpClient::SetExtraCaFile(cert);
+    auto trusted = HttpClient::Get(Url(running.port, "/", "https"));
+    Await(trusted);
+    HttpClient::SetExtraCaFile({});
+    EXPECT_FALSE(trusted->IsError()) << trusted->Error();
+    EXPECT_EQ(trusted->Text(), "ok");
+    std::filesystem::remove_all(dir);
+}

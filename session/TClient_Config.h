@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+// Where the client talks to and where it keeps its files. The game server
+// host is one setting, taken from the first of: the command-line flag, the
+// environment variable TESSARO_HOST, the line "host = ..." of the file
+// "tessaro.conf" in the config folder, and "127.0.0.1". The TCP port and the
+// upload base URL follow from it.
+//
+// The data folder (preferences, picture cache) is $XDG_DATA_HOME/tessaro
+// (~/.local/share/tessaro), the config folder $XDG_CONFIG_HOME/tessaro
+// (~/.config/tessaro); a data-folder flag moves both.
+struct TClient_Config {
+    // The command line's part of the settings; absent: not given.
+    struct Flags {
+        std::optional<std::string> Host;
+        std::optional<std::string> Port;
+        std::optional<std::filesystem::path> Data_Dir;
+    };
+    // Reads one environment variable; absent when unset.
+    using Environment = std::function<std::optional<std::string>(const char* name)>;
+
+    static constexpr const char* Default_Host = "127.0.0.1";
+    static constexpr const char* Default_Port = "9500";
+    static constexpr int Upload_Port = 19501;
+
+    std::string Host = Default_Host;
+    std::string Port = Default_Port;
+    std::filesystem::path Data_Dir;
+    std::filesystem::path Config_Dir;
+    // Every "key = value" line of the config file, also those of other parts.
+    std::map<std::string, std::string> File_Settings;
+
+    // The settings from the flags, the environment and the config file.
+    // Throws std::invalid_argument with a message for a bad host, port or
+    // config file line.
+    static TClient_Config Load(const Flags& flags);
+    static TClient_Config Load(const Flags& flags, const Environment& env);
+
+    // The process-wide settings that the session client connects with.
+    static const TClient_Config& Current();
+    static void Set_Current(TClient_Config config);
+
+    // "https://HOST:19501/".
+    std::string Upload_Url() const;
+    // The preference store's file in the data folder.
+    std::filesystem::path Prefs_File() const;
+
+    // Whether the desktop's language is Chinese: the first of LC_ALL,
+    // LC_MESSAGES and LANG that is set and not empty starts with "zh".
+    static bool Device_Language_Is_Chinese();
+    static bool Device_Language_Is_Chinese(const Environment& env);
+
+    // The process environment.
+    static std::optional<std::string> System_Environment(const char* name);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+class TBase_Cmd;
+
+namespace net {
+
+// Turns messages into wire frames:
+//   [length word][CRC-32][payload]   (little-endian)
+// The length word holds the compressed payload length with bit 31 set; the
+// CRC covers the compressed bytes. The payload before compression is
+//   [S: 1][J: 1][B: int32][service id][message name][JSON body].
+// Compression is zlib's format at the default level, byte for byte what
+// zlib's one-shot compress gives; the deflate stream and the buffers are
+// reused, so a frame costs no allocation once the buffers have grown.
+//
+// One encoder per sending thread. The returned bytes stay valid until the
+// next call.
+class FrameEncoder {
+public:
+    FrameEncoder();
+    ~FrameEncoder();
+    FrameEncoder(const FrameEncoder&) = delete;
+    FrameEncoder& operator=(const FrameEncoder&) = delete;
+
+    // The frame of a record (its JSON body: TBase_Cmd::Append_Json).
+    // Empty when the service id or the message name is 256 bytes or longer.
+    std::span<const std::uint8_t> Encode(const TBase_Cmd& cmd);
+    // The frame of a message given as text. compress = false gives a frame
+    // with the length word's top four bits clear and the payload as it is.
+    std::span<const std::uint8_t> Encode(std::string_view cmd_id, std::string_view job_id,
+                                         std::string_view body, bool compress = true);
+
+    // Of the last frame: the payload length before compression, the length
+    // word and the CRC.
+    std::uint32_t Payload_Length() const;
+    std::uint32_t Word() const;
+    std::uint32_t Crc() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace net

@@ -1,6 +1,7 @@
 #include "session/THelper.h"
 
 #include "engine/Debug.h"
+#include "engine/Platform.h"
 
 #include <openssl/evp.h>
 #include <simdjson.h>
@@ -305,18 +306,26 @@ std::string Ordinal(int n) {
 
 // ---- Device identifier, digests, time ---------------------------------------------------------------
 
-TDevice_Sources TDevice_Sources::Desktop() {
+TDevice_Sources TDevice_Sources::Platform() {
     TDevice_Sources s;
+    s.Phone = engine::Platform::IsPhone();
     s.Telephony_Device_Id = []() -> std::optional<std::string> {
-        throw std::runtime_error("no telephony service");
+        auto id = engine::Platform::TelephonyDeviceId();
+        if (!id) {
+            throw std::runtime_error("the telephony service cannot be asked");
+        }
+        return id;
     };
-    s.Android_Id = [] { return std::optional<std::string>(); };
-    s.Platform_Unique_Id = [] { return std::string(); };
+    s.Android_Id = []() -> std::optional<std::string> {
+        auto id = engine::Platform::AndroidId();
+        return id.empty() ? std::nullopt : std::optional<std::string>(std::move(id));
+    };
+    s.Platform_Unique_Id = [] { return engine::Platform::UniqueDeviceId(); };
     return s;
 }
 
 std::string THelper::Get_Device_ID() {
-    return Get_Device_ID(TDevice_Sources::Desktop());
+    return Get_Device_ID(TDevice_Sources::Platform());
 }
 
 std::string THelper::Get_Device_ID(const TDevice_Sources& sources) {
@@ -351,7 +360,7 @@ std::string THelper::Get_Ethernet_Address(const std::filesystem::path& sysfs_net
 }
 
 std::string THelper::generateDeviceUniqueIdentifier(bool oldBehavior) {
-    return generateDeviceUniqueIdentifier(oldBehavior, TDevice_Sources::Desktop());
+    return generateDeviceUniqueIdentifier(oldBehavior, TDevice_Sources::Platform());
 }
 
 std::string THelper::generateDeviceUniqueIdentifier(bool oldBehavior, const TDevice_Sources& sources) {

@@ -8,9 +8,8 @@
 #include <string>
 #include <string_view>
 
-// The phone's identity sources behind the device identifier. On a desktop
-// there is no telephony service, no Android ID and no platform identifier, so
-// the defaults stand in for a phone where all of them are missing.
+// The identity sources behind the device identifier. By default they are the
+// platform's (engine::Platform); tests put their own in.
 struct TDevice_Sources {
     // The telephony device id (IMEI); throws when the service cannot be asked,
     // returns none when it answers with nothing.
@@ -26,8 +25,8 @@ struct TDevice_Sources {
     // hardware chain; otherwise from the first Ethernet interface.
     bool Phone = false;
 
-    // No telephony (the call fails), no Android ID, no platform identifier.
-    static TDevice_Sources Desktop();
+    // The sources of the platform the client runs on.
+    static TDevice_Sources Platform();
 };
 
 // Shared helpers of every part of the client: the device identifier sent at

@@ -57,11 +57,23 @@ TEST(THelperNumbers, PrintKMNumberRoundsTheSingleValueHalfAwayFromZeroToTwoDecim
         int value;
         const char* text;
     } cases[] = {
-        {0, "0"},        {-5000, "-5000"}, // negatives are printed plainly
-        {999, "999"},    {1000, "1K"},       {1004, "1K"},       {1005, "1.01K"}, // 1.005f is 1.00499...,
-                                                                                  // seven digits say 1.005000
-        {1500, "1.5K"},  {1994, "1.99K"},    {1995, "2K"},       {999994, "999.99K"}, {999999, "1000K"},
-        {1000000, "1M"}, {1234567, "1.23M"}, {1005000, "1.01M"}, {2000000, "2M"},     {INT_MAX, "2147.48M"},
+        {0, "0"},
+        {-5000, "-5000"}, // negatives are printed plainly
+        {999, "999"},
+        {1000, "1K"},
+        {1004, "1K"},
+        {1005, "1.01K"}, // 1.005f is 1.00499...,
+                         // seven digits say 1.005000
+        {1500, "1.5K"},
+        {1994, "1.99K"},
+        {1995, "2K"},
+        {999994, "999.99K"},
+        {999999, "1000K"},
+        {1000000, "1M"},
+        {1234567, "1.23M"},
+        {1005000, "1.01M"},
+        {2000000, "2M"},
+        {INT_MAX, "2147.48M"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(THelper::Print_KM_Number(c.value), c.text) << c.value;
@@ -228,7 +240,7 @@ protected:
 
     TDevice_Sources Phone(std::function<std::optional<std::string>()> telephony,
                           std::optional<std::string> android) const {
-        TDevice_Sources s = TDevice_Sources::Desktop();
+        TDevice_Sources s = TDevice_Sources::Platform();
         s.Phone = true;
         s.Sysfs_Net = FRoot;
         if (telephony) {
@@ -255,7 +267,7 @@ TEST_F(FakeSysfs, DevelopmentHostTakesTheFirstEthernetInterfaceByName) {
     Interface("eth0", "1", "00:1a:2b:3c:4d:5e");
     EXPECT_EQ(THelper::Get_Ethernet_Address(FRoot), "001A2B3C4D5E");
 
-    TDevice_Sources host = TDevice_Sources::Desktop();
+    TDevice_Sources host = TDevice_Sources::Platform();
     host.Sysfs_Net = FRoot;
     EXPECT_EQ(THelper::Get_Device_ID(host), "001A2B3C4D5E");
 }

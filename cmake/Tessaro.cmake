@@ -42,4 +42,18 @@ function(tessaro_test name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${name} PROPERTIES LABELS ${A_LABEL} DISCOVERY_TIMEOUT 120)
+    set_property(GLOBAL APPEND PROPERTY TESSARO_TESTS_${A_LABEL} ${name})
+endfunction()
+
+# tessaro_test_groups(): one target per label ("tests_unit", "tests_loopback", ...)
+# that builds just the executables of that label, so that a sanitizer build
+# compiles only what it runs.
+function(tessaro_test_groups)
+    foreach(label unit loopback scene render e2e)
+        get_property(targets GLOBAL PROPERTY TESSARO_TESTS_${label})
+        add_custom_target(tests_${label})
+        if(targets)
+            add_dependencies(tests_${label} ${targets})
+        endif()
+    endforeach()
 endfunction()

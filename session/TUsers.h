@@ -1,0 +1,59 @@
+#pragma once
+
+#include "session/TUser.h"
+
+#include <memory>
+#include <vector>
+
+struct TRet_Login;
+struct TRet_Update_ProFile;
+struct TEvent_Chat_Voice;
+
+// The directory of every user met so far, in the order first met, one entry
+// per id, with the signed-in player as the owner. Main thread only: it is fed
+// by the service clients' handlers.
+class TUsers {
+public:
+    // The process-wide directory. (Tests make their own.)
+    static TUsers& Instance();
+    TUsers() = default;
+    TUsers(const TUsers&) = delete;
+    TUsers& operator=(const TUsers&) = delete;
+
+    // The signed-in player; null before the first successful sign-in.
+    TUser* Owner() const { return FOwner.get(); }
+    // The server's VIP mark of the owner (kept, not used by the client).
+    bool VIP = false;
+
+    // The entry with that id, or null.
+    TUser* Get(int id) const;
+    // The entry with that id, made (with every other field zero or absent) when new.
+    TUser* Add(int id);
+    // Forgets every entry; the owner stays the owner. The objects stay alive,
+    // since views may still hold them.
+    void Clear();
+    // Every entry in the order first met.
+    std::vector<TUser*> Items() const;
+
+    // ---- Session service -------------------------------------------------------------------------------
+    // A successful sign-in: the reply's user becomes the owner.
+    void Decode_Data(const TRet_Login& ret);
+    // A profile reply, refused or not: the owner's sex, picture and nickname.
+    void Decode_Data(const TRet_Update_ProFile& ret);
+    // A voice message's sender.
+    TUser* Decode_Data(const TEvent_Chat_Voice& event);
+
+    // Finds or adds the user and overwrites the five fields that every
+    // message about a user carries, empty and zero values included.
+    TUser* Update_User(int id, int image_no, const TString& image_url, const TString& nickname, int sex,
+                       int chip);
+
+    // ---- Lobby and table services (added with their clients) -------------------------------------------
+
+private:
+    const std::shared_ptr<TUser>& Add_Shared(int id);
+
+    std::vector<std::shared_ptr<TUser>> FItems;
+    std::shared_ptr<TUser> FOwner;
+    std::vector<std::shared_ptr<TUser>> FCleared; // forgotten by Clear, still pointed to
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+// Components and their lifecycle.
+//
+// Contract (called by the engine, never by other code):
+// - Awake: once, when the component is created (after the whole template when
+//   it is part of a prefab or scene being built; see BuildScope).
+// - OnEnable / OnDisable: when the component becomes active and enabled (after
+//   Awake) and when it stops being so (its object or an ancestor is
+//   deactivated, it is disabled, or it is destroyed while active).
+// - Start: once, at the beginning of the first frame in which the component is
+//   active and enabled, before any Update of that frame.
+// - Update: every frame while active and enabled.
+// - OnDestroy: once, when its object is destroyed (scene change included).
+//   Window singletons clear their cached instance here (or hold it as a
+//   Weak<T>, which turns empty by itself).
+// Deactivating the object stops the component's timed sequences; disabling
+// the component does not (it only stops Update).
+
+#include "engine/Sequence.h"
+#include "engine/Weak.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class RectTransform;
+
+class Component : public Lifetime {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return object_; }
+    RectTransform* rectTransform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return destroyed_; }
+
+    template <class T> T* GetComponent() const;
+
+    // ---- Timed sequences (engine/Sequence.h) ----
+    SequenceId StartCoroutine(Sequence sequence);
+    void StopCoroutine(SequenceId id);
+    void StopAllCoroutines();
+    std::size_t RunningCoroutines() const;
+
+    // ---- Named functions (animation key-frame events, GameObject::SendMessage) ----
+    void RegisterMessage(std::string function_name, std::function<void()> fn);
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class Loop;
+    friend class BuildScope;
+    friend class SequenceRunner;
+
+    void RunAwake();
+    void RunEnable();
+    void RunDisable();
+
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    bool enabled_called_ = false; // OnEnable ran and OnDisable has not
+    int sequences_ = 0;
+    std::vector<std::pair<std::string, std::function<void()>>> messages_;
+};
+
+} // namespace engine
+
+#include "engine/GameObject.h"
+
+template <class T> T* engine::Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}

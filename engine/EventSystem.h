@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/Math.h"
+#include "engine/PointerHandler.h"
+
+#include <string>
+
+namespace engine {
+
+class GameObject;
+class InputField;
+
+// Routes pointer events to components (see PointerHandler) and keeps the
+// focused text input. The hit test takes the top-most object, in drawing
+// order (scene roots, then the persistent set; parents before children;
+// later siblings in front), that is active, contains the point and has an
+// enabled raycast-target graphic or a pointer-handling component.
+class EventSystem {
+public:
+    static GameObject* Raycast(Vec2 point);
+
+    // target null: hit test at point.
+    static void PointerDown(Vec2 point, GameObject* target = nullptr);
+    static void PointerUp(Vec2 point, GameObject* target = nullptr);
+    static void PointerMove(Vec2 point);
+    static void TypeText(const std::string& text);
+
+    // The nearest object from `from` up to the root with a component handling kind.
+    static GameObject* HandlerOf(PointerKind kind, GameObject* from);
+
+    static InputField* focused();
+    static void SetFocus(InputField* field);
+
+    static void Reset();
+};
+
+} // namespace engine

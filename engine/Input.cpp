@@ -1,0 +1,107 @@
+#include "engine/Input.h"
+
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+
+#include <deque>
+#include <set>
+
+namespace engine {
+
+namespace {
+
+struct State {
+    std::deque<InputEvent> queue;
+    std::set<Key> down;
+    std::string typed;
+    Vec2 pointer;
+    bool held = false;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+} // namespace
+
+void Input::Inject(InputEvent event) {
+    S().queue.push_back(std::move(event));
+}
+
+bool Input::GetKeyDown(Key key) {
+    return S().down.count(key) > 0;
+}
+
+const std::string& Input::inputString() {
+    return S().typed;
+}
+
+Vec2 Input::pointerPosition() {
+    return S().pointer;
+}
+
+bool Input::pointerHeld() {
+    return S().held;
+}
+
+std::size_t Input::pending() {
+    return S().queue.size();
+}
+
+void Input::BeginFrame() {
+    State& s = S();
+    s.down.clear();
+    s.typed.clear();
+    std::deque<InputEvent> events;
+    events.swap(s.queue);
+    for (InputEvent& e : events) {
+        GameObject* target = nullptr;
+        if (e.targeted) {
+            target = e.target.get();
+            if (!target || !target->activeInHierarchy()) {
+                continue; // the object went away before its frame
+            }
+        }
+        switch (e.type) {
+        case InputEvent::Type::PointerDown:
+            s.pointer = e.position;
+            s.held = true;
+            EventSystem::PointerDown(e.position, target);
+            break;
+        case InputEvent::Type::PointerUp:
+            s.pointer = e.position;
+            s.held = false;
+            EventSystem::PointerUp(e.position, target);
+            break;
+        case InputEvent::Type::PointerMove:
+            s.pointer = e.position;
+            EventSystem::PointerMove(e.position);
+            break;
+        case InputEvent::Type::KeyDown:
+            s.down.insert(e.key);
+            if (e.key == Key::Return) {
+                EventSystem::TypeText("\n");
+            } else if (e.key == Key::Backspace) {
+                EventSystem::TypeText("\b");
+            }
+            break;
+        case InputEvent::Type::Text:
+            s.typed += e.text;
+            EventSystem::TypeText(e.text);
+            break;
+        }
+    }
+}
+
+void Input::EndFrame() {
+    S().down.clear();
+    S().typed.clear();
+}
+
+void Input::Reset() {
+    S() = State{};
+    EventSystem::Reset();
+}
+
+} // namespace engine

@@ -1,0 +1,156 @@
+#include "engine/ListView.h"
+
+#include "engine/Debug.h"
+#include "engine/RectTransform.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void ListView::Awake() {
+    content_ = gameObject()->FindChild("Content");
+    if (!content_) {
+        content_ = GameObject::Create("Content", gameObject());
+    }
+    RectTransform* r = content_->rectTransform();
+    r->anchorMin = {0, 1};
+    r->anchorMax = {1, 1};
+    r->pivot = {0.5f, 1};
+    r->sizeDelta = {0, 0};
+    r->anchoredPosition = {0, 0};
+}
+
+float ListView::ViewHeight() const {
+    return rectTransform()->size().y;
+}
+
+float ListView::scrollSize() const {
+    float total = offsets_.empty() ? 0 : offsets_.back();
+    return std::max(0.0f, total - ViewHeight());
+}
+
+ListCell* ListView::GetCellView(const Prefab& prefab) {
+    auto known = identifier_of_prefab_.find(prefab.path());
+    if (known != identifier_of_prefab_.end()) {
+        auto& pool = recycled_[known->second];
+        if (!pool.empty()) {
+            ListCell* cell = pool.back();
+            pool.pop_back();
+            return cell;
+        }
+    }
+    GameObject* obj = prefab.Instantiate(content_);
+    if (!obj) {
+        return nullptr;
+    }
+    auto* cell = obj->GetComponent<ListCell>();
+    if (!cell) {
+        Debug::Log("ListView: the template " + prefab.path() + " has no cell component");
+        GameObject::Destroy(obj);
+        return nullptr;
+    }
+    if (cell->cellIdentifier.empty()) {
+        cell->cellIdentifier = prefab.path();
+    }
+    identifier_of_prefab_[prefab.path()] = cell->cellIdentifier;
+    ++created_;
+    return cell;
+}
+
+void ListView::Recycle(ListCell* cell) {
+    cell->gameObject()->SetActive(false);
+    cell->dataIndex = -1;
+    recycled_[cell->cellIdentifier].push_back(cell);
+}
+
+void ListView::ReloadData(float scroll_factor) {
+    for (ListCell* c : active_) {
+        Recycle(c);
+    }
+    active_.clear();
+    offsets_.assign(1, 0);
+    int n = dataSource ? dataSource->GetNumberOfCells(*this) : 0;
+    offsets_.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        float h = dataSource->GetCellViewSize(*this, i);
+        offsets_.push_back(offsets_.back() + h + (i + 1 < n ? spacing : 0));
+    }
+    content_->rectTransform()->sizeDelta = {0, offsets_.back()};
+    scroll_ = scrollSize() * Clamp01(scroll_factor);
+    Layout();
+}
+
+void ListView::SetScrollPosition(float position) {
+    scroll_ = std::clamp(position, 0.0f, scrollSize());
+    Layout();
+}
+
+void ListView::Layout() {
+    content_->rectTransform()->anchoredPosition = {0, scroll_};
+    int n = numberOfCells();
+    if (n == 0 || !dataSource) {
+        for (ListCell* c : active_) {
+            Recycle(c);
+        }
+        active_.clear();
+        return;
+    }
+    float top = scroll_;
+    float bottom = scroll_ + ViewHeight();
+    // First cell whose bottom edge is below the view's top, last whose top is above its bottom.
+    auto first_it = std::upper_bound(offsets_.begin() + 1, offsets_.end(), top);
+    int first = static_cast<int>(first_it - offsets_.begin()) - 1;
+    auto last_it = std::lower_bound(offsets_.begin(), offsets_.end() - 1, bottom);
+    int last = static_cast<int>(last_it - offsets_.begin()) - 1;
+    first = std::clamp(first, 0, n - 1);
+    last = std::clamp(last, first, n - 1);
+
+    std::vector<ListCell*> keep;
+    for (ListCell* c : active_) {
+        if (c->dataIndex >= first && c->dataIndex <= last) {
+            keep.push_back(c);
+        } else {
+            Recycle(c);
+        }
+    }
+    std::vector<ListCell*> next;
+    for (int i = first; i <= last; ++i) {
+        auto it = std::find_if(keep.begin(), keep.end(), [i](ListCell* c) { return c->dataIndex == i; });
+        ListCell* cell = it != keep.end() ? *it : nullptr;
+        if (!cell) {
+            cell = dataSource->GetCellView(*this, i, i - first);
+            if (!cell) {
+                continue;
+            }
+            if (cell->gameObject()->parent() != content_) {
+                cell->gameObject()->SetParent(content_);
+            }
+            cell->dataIndex = i;
+        }
+        cell->cellIndex = i - first;
+        RectTransform* r = cell->rectTransform();
+        r->anchorMin = {0, 1};
+        r->anchorMax = {1, 1};
+        r->pivot = {0.5f, 1};
+        float h = offsets_[i + 1] - offsets_[i] - (i + 1 < n ? spacing : 0);
+        r->sizeDelta = {0, h};
+        r->anchoredPosition = {0, -offsets_[i]};
+        cell->gameObject()->SetActive(true);
+        next.push_back(cell);
+    }
+    active_ = std::move(next);
+}
+
+void ListView::RefreshActiveCellViews() {
+    for (ListCell* c : std::vector<ListCell*>(active_)) {
+        c->RefreshCellView();
+    }
+}
+
+void ListView::OnPointer(const PointerEvent& event) {
+    if (event.kind == PointerKind::Drag) {
+        SetScrollPosition(scroll_ + event.delta.y);
+    }
+}
+
+} // namespace engine

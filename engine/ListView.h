@@ -1,0 +1,92 @@
+#pragma once
+
+// A vertical recycling list: only the cells that can be seen exist.
+//
+// Contract:
+// - A data source answers three questions: how many cells, the height of cell
+//   i, and the cell object for index i (made with GetCellView, which reuses a
+//   recycled cell of the same identifier or makes one from the template).
+// - Cells are laid top to bottom under a child "Content", each stretched to
+//   the list's width; scrollPosition 0 shows the first cell at the top.
+// - ReloadData asks the data source again and rebuilds the visible cells;
+//   RefreshActiveCellViews only redraws them; a cell scrolled out of view is
+//   deactivated and kept for reuse.
+// - Dragging the list scrolls it.
+
+#include "engine/Component.h"
+#include "engine/PointerHandler.h"
+#include "engine/Resources.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class ListView;
+
+// The component a cell template carries.
+class ListCell : public Component {
+public:
+    // Cells with the same identifier are interchangeable; empty: the template's path.
+    std::string cellIdentifier;
+    int dataIndex = -1;
+    int cellIndex = -1;
+
+    // Redraw from the bound data (RefreshActiveCellViews calls it).
+    virtual void RefreshCellView() {}
+};
+
+class ListViewDataSource {
+public:
+    virtual ~ListViewDataSource() = default;
+    virtual int GetNumberOfCells(ListView& list) = 0;
+    virtual float GetCellViewSize(ListView& list, int dataIndex) = 0;
+    virtual ListCell* GetCellView(ListView& list, int dataIndex, int cellIndex) = 0;
+};
+
+class ListView : public Component, public PointerHandler {
+public:
+    ListViewDataSource* dataSource = nullptr;
+    float spacing = 0;
+
+    // A recycled cell made from `prefab`, or a new one from it; null when the
+    // template has no ListCell.
+    ListCell* GetCellView(const Prefab& prefab);
+
+    // scroll_factor 0 = top, 1 = bottom.
+    void ReloadData(float scroll_factor = 0);
+    void RefreshActiveCellViews();
+    void ScrollToTop() { SetScrollPosition(0); }
+    void SetScrollPosition(float position);
+    float scrollPosition() const { return scroll_; }
+    float scrollSize() const; // how far it can scroll
+    int numberOfCells() const { return static_cast<int>(offsets_.empty() ? 0 : offsets_.size() - 1); }
+
+    // The cells now showing, in data order.
+    const std::vector<ListCell*>& activeCells() const { return active_; }
+    // Cells ever made (showing and recycled).
+    int createdCellCount() const { return created_; }
+    GameObject* content() const { return content_; }
+
+    bool Handles(PointerKind kind) const override { return kind == PointerKind::Drag; }
+    void OnPointer(const PointerEvent& event) override;
+
+protected:
+    void Awake() override;
+
+private:
+    void Layout();
+    void Recycle(ListCell* cell);
+    float ViewHeight() const;
+
+    GameObject* content_ = nullptr;
+    std::vector<float> offsets_; // offsets_[i]: top of cell i; back: total height
+    std::vector<ListCell*> active_;
+    std::map<std::string, std::vector<ListCell*>> recycled_;
+    std::map<std::string, std::string> identifier_of_prefab_;
+    float scroll_ = 0;
+    int created_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+
+// Resources by path.
+//
+// Contract:
+// - The assets folder is a setting (SetAssetsFolder; the app passes its flag).
+//   Until set, it is the first of: "assets" next to the executable or in a
+//   folder above it (the build tree), "../share/tessaro" from the executable
+//   (an installed copy).
+// - A path maps to files under it: a sprite is "<path>.png" (or ".jpg"), an
+//   audio clip "<path>.wav", ".ogg" or ".mp3", a text asset "<path>.txt". A
+//   sprite folder "<path>/" holds its frames (s00.png, s01.png, ...) and a clip
+//   folder its clips; both come sorted by file name. Sprites and clips are
+//   handles named after their file; loading is lazy (a sprite reads only its
+//   size until its pixels are wanted). Loads are cached by path.
+// - Prefabs are builders registered in code under their path
+//   ("Windows/TMessage_Window"). Instantiating one makes a root object named
+//   after the last part of the path under the given parent, runs the builder
+//   on it inside one build (see BuildScope) and returns it; a builder or an
+//   Awake that throws leaves nothing behind and the exception propagates.
+// - Tests (and tools) register sprites, sprite folders, clips, clip folders
+//   and texts in memory under a path; a registered resource wins over a file.
+
+#include "engine/Sprite.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AudioClip;
+using AudioClipPtr = std::shared_ptr<AudioClip>;
+class GameObject;
+
+class Prefab {
+public:
+    using Builder = std::function<void(GameObject& root)>;
+
+    Prefab() = default;
+    Prefab(std::string path, std::shared_ptr<const Builder> builder)
+        : path_(std::move(path)), builder_(std::move(builder)) {}
+
+    const std::string& path() const { return path_; }
+    explicit operator bool() const { return builder_ != nullptr; }
+    // A new copy under parent (a root of the active scene when null); null for an empty prefab.
+    GameObject* Instantiate(GameObject* parent) const;
+
+private:
+    std::string path_;
+    std::shared_ptr<const Builder> builder_;
+};
+
+class Resources {
+public:
+    static void SetAssetsFolder(const std::filesystem::path& folder);
+    static const std::filesystem::path& AssetsFolder();
+
+    static void RegisterPrefab(const std::string& path, Prefab::Builder builder);
+    static void UnregisterPrefab(const std::string& path);
+    static bool HasPrefab(const std::string& path);
+    // An empty Prefab when nothing is registered under path.
+    static Prefab LoadPrefab(const std::string& path);
+    // Null (and a log line) when nothing is registered under path.
+    static GameObject* Instantiate(const std::string& path, GameObject* parent);
+
+    static SpritePtr LoadSprite(const std::string& path);
+    static std::vector<SpritePtr> LoadSprites(const std::string& folder);
+    static AudioClipPtr LoadAudioClip(const std::string& path);
+    static std::vector<AudioClipPtr> LoadAudioClips(const std::string& folder);
+    static std::optional<std::string> LoadText(const std::string& path);
+
+    static void RegisterSprite(const std::string& path, SpritePtr sprite);
+    static void RegisterSprites(const std::string& folder, std::vector<SpritePtr> sprites);
+    static void RegisterAudioClip(const std::string& path, AudioClipPtr clip);
+    static void RegisterAudioClips(const std::string& folder, std::vector<AudioClipPtr> clips);
+    static void RegisterText(const std::string& path, std::string text);
+
+    // Forgets what was registered in memory and what was loaded (prefabs stay).
+    static void ClearRegistered();
+};
+
+} // namespace engine

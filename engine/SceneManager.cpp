@@ -1,0 +1,140 @@
+#include "engine/SceneManager.h"
+
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Loop.h"
+#include "engine/RectTransform.h"
+#include "engine/Scene.h"
+
+#include <map>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+struct State {
+    std::map<std::string, SceneManager::Builder, std::less<>> builders;
+    std::unique_ptr<Scene> active;
+    std::unique_ptr<Scene> persistent;
+    std::string pending;
+    bool has_pending = false;
+    Event<const std::string&> loaded;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+} // namespace
+
+void SceneManager::Register(const std::string& name, Builder builder) {
+    S().builders[name] = std::move(builder);
+}
+
+bool SceneManager::IsRegistered(const std::string& name) {
+    return S().builders.count(name) > 0;
+}
+
+Scene& SceneManager::Active() {
+    State& s = S();
+    if (!s.active) {
+        s.active = std::make_unique<Scene>("");
+        s.active->canvas_ = GameObject::CreateIn("Canvas", nullptr, s.active.get());
+        RectTransform* rt = s.active->canvas_->rectTransform();
+        rt->sizeDelta = {kCanvasWidth, kCanvasHeight};
+        rt->anchoredPosition = {kCanvasWidth / 2, kCanvasHeight / 2};
+    }
+    return *s.active;
+}
+
+Scene& SceneManager::Persistent() {
+    State& s = S();
+    if (!s.persistent) {
+        s.persistent = std::make_unique<Scene>("DontDestroyOnLoad");
+    }
+    return *s.persistent;
+}
+
+void SceneManager::DontDestroyOnLoad(GameObject* obj) {
+    if (!obj || obj->destroyed()) {
+        return;
+    }
+    while (obj->parent_) {
+        obj = obj->parent_;
+    }
+    Scene& keep = Persistent();
+    if (obj->scene_ == &keep) {
+        return;
+    }
+    auto owned = obj->Detach();
+    obj->scene_ = &keep;
+    keep.roots_.push_back(std::move(owned));
+}
+
+const std::string& SceneManager::PendingScene() {
+    static const std::string none;
+    return S().has_pending ? S().pending : none;
+}
+
+Event<const std::string&>& SceneManager::sceneLoaded() {
+    return S().loaded;
+}
+
+bool SceneManager::LoadScene(const std::string& name) {
+    State& s = S();
+    auto it = s.builders.find(name);
+    if (it == s.builders.end()) {
+        Debug::Log("LoadScene: no scene named \"" + name + "\"");
+        return false;
+    }
+    if (Loop::InFrame()) {
+        s.pending = name;
+        s.has_pending = true;
+        return true;
+    }
+    s.has_pending = false;
+    // The old scene goes first, so that its windows' cached instances are
+    // cleared before the new scene's windows are made.
+    if (s.active) {
+        s.active->DestroyAll();
+        GameObject::FlushDestroyed();
+        s.active.reset();
+    }
+    Scene& scene = Active();
+    scene.name_ = name;
+    Builder builder = it->second;
+    {
+        BuildScope build;
+        builder(*scene.canvas_);
+        build.Commit();
+    }
+    s.loaded.Invoke(name);
+    return true;
+}
+
+void SceneManager::ApplyPending() {
+    State& s = S();
+    if (s.has_pending) {
+        std::string name = s.pending;
+        s.has_pending = false;
+        LoadScene(name);
+    }
+}
+
+void SceneManager::Reset() {
+    State& s = S();
+    s.has_pending = false;
+    if (s.active) {
+        s.active->DestroyAll();
+    }
+    if (s.persistent) {
+        s.persistent->DestroyAll();
+    }
+    GameObject::FlushDestroyed();
+    s.active.reset();
+    s.persistent.reset();
+}
+
+} // namespace engine

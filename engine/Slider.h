@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/Event.h"
+#include "engine/Selectable.h"
+
+namespace engine {
+
+// A value between minValue and maxValue, dragged along the rectangle's width
+// (left = min). Changing it raises onValueChanged; SetValueWithoutNotify does not.
+class Slider : public Selectable {
+public:
+    Event<float> onValueChanged;
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+
+    float value() const { return value_; }
+    void SetValue(float v);
+    void SetValueWithoutNotify(float v);
+    float normalizedValue() const;
+    void SetNormalizedValue(float t);
+
+    bool Handles(PointerKind kind) const override {
+        return kind == PointerKind::Down || kind == PointerKind::Drag;
+    }
+    void OnPointer(const PointerEvent& event) override;
+
+private:
+    void Set(float v, bool notify);
+    float value_ = 0;
+};
+
+} // namespace engine

@@ -4,6 +4,7 @@
 #include "server/rules/Round.h"
 
 #include <optional>
+#include <utility>
 
 namespace server::rules {
 
@@ -13,7 +14,7 @@ namespace server::rules {
 // uses no randomness, so a seeded game plays the same way every time.
 class Bot {
 public:
-    explicit Bot(const HandAnalyzer& analyzer) : FAnalyzer(analyzer) {}
+    explicit Bot(HandAnalyzer analyzer) : FAnalyzer(std::move(analyzer)) {}
 
     // The bot's request for the seat, or none when the seat has nothing to do.
     std::optional<Action> choose(const Round& round, int seat) const;
@@ -37,7 +38,7 @@ private:
     int standardDistance(Counts& c, int meldsLeft, bool pairTaken, int partials) const;
     int pairsDistance(const Hand& hand) const;
 
-    const HandAnalyzer& FAnalyzer;
+    HandAnalyzer FAnalyzer;
 };
 
 } // namespace server::rules

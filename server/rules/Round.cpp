@@ -76,16 +76,16 @@ const char* refusalText(Refusal r) {
     return "unknown";
 }
 
-Round::Round(const HandAnalyzer& analyzer, int banker, Random& random)
-    : FAnalyzer(analyzer), FScorer(analyzer), FBanker(banker), FWall(Wall::shuffled(random)) {
+Round::Round(HandAnalyzer analyzer, int banker, Random& random)
+    : FAnalyzer(std::move(analyzer)), FBanker(banker), FWall(Wall::shuffled(random)) {
     for (int& d : FDice) {
         d = static_cast<int>(random.below(6));
     }
     deal();
 }
 
-Round::Round(const HandAnalyzer& analyzer, int banker, Wall wall, std::array<int, 3> dice)
-    : FAnalyzer(analyzer), FScorer(analyzer), FBanker(banker), FWall(std::move(wall)), FDice(dice) {
+Round::Round(HandAnalyzer analyzer, int banker, Wall wall, std::array<int, 3> dice)
+    : FAnalyzer(std::move(analyzer)), FBanker(banker), FWall(std::move(wall)), FDice(dice) {
     deal();
 }
 
@@ -303,7 +303,7 @@ Refusal Round::selfDrawnWin(int seat) {
     ctx.replacementDraw = s.fromBack;
     ctx.wallEmpty = FWall.empty();
     ctx.readyDeclared = s.ready;
-    const std::optional<Score> score = FScorer.score(s.hand, ctx);
+    const std::optional<Score> score = Scorer(FAnalyzer).score(s.hand, ctx);
     if (!score) {
         return Refusal::NotWinning;
     }
@@ -440,7 +440,7 @@ void Round::resolveClaims() {
         ctx.firstGoRound = !FMeldMade && FSeats[FDiscarder].discards == 1;
         ctx.wallEmpty = FWall.empty();
         ctx.readyDeclared = s.ready;
-        if (const std::optional<Score> score = FScorer.score(h, ctx)) {
+        if (const std::optional<Score> score = Scorer(FAnalyzer).score(h, ctx)) {
             wins.push_back(Win{seat, FDiscarder, score->tai});
         }
     }

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace server::rules {
@@ -85,9 +86,9 @@ struct DrawResult {
 // computer player's, goes through `apply`.
 class Round {
 public:
-    Round(const HandAnalyzer& analyzer, int banker, Random& random);
+    Round(HandAnalyzer analyzer, int banker, Random& random);
     // A round on an arranged wall (and dice), dealt from its front.
-    Round(const HandAnalyzer& analyzer, int banker, Wall wall, std::array<int, 3> dice = {0, 0, 0});
+    Round(HandAnalyzer analyzer, int banker, Wall wall, std::array<int, 3> dice = {0, 0, 0});
 
     // The draw that is due: from the front, or from the back after a four.
     std::optional<DrawResult> draw();
@@ -156,8 +157,7 @@ private:
     bool keepsWaits(int seat, Piece four) const;
     int totalDiscards() const;
 
-    const HandAnalyzer& FAnalyzer;
-    Scorer FScorer;
+    HandAnalyzer FAnalyzer;
     int FBanker;
     Wall FWall;
     std::array<int, 3> FDice{};

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace server::rules {
 
@@ -66,14 +67,14 @@ struct Score {
 // that scores most is taken.
 class Scorer {
 public:
-    explicit Scorer(const HandAnalyzer& analyzer) : FAnalyzer(analyzer) {}
+    explicit Scorer(HandAnalyzer analyzer) : FAnalyzer(std::move(analyzer)) {}
 
     // None when the hand (with the winning piece) is no win.
     std::optional<Score> score(const Hand& hand, const WinContext& context) const;
     TaiArray items(const Hand& hand, const WinShape& shape, const WinContext& context) const;
 
 private:
-    const HandAnalyzer& FAnalyzer;
+    HandAnalyzer FAnalyzer;
 };
 
 } // namespace server::rules

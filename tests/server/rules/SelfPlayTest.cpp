@@ -37,8 +37,8 @@ void request(Round& r, const Bot& bot, int seat, GameRecord& g) {
 
 // Four computer players play one game: four banker rounds, the banker staying
 // after its win or a drawn round.
-GameRecord playGame(std::uint64_t seed) {
-    const HandAnalyzer analyzer;
+GameRecord playGame(std::uint64_t seed, RuleSettings settings = {}) {
+    const HandAnalyzer analyzer(settings);
     const Bot bot(analyzer);
     Random random(seed);
     BankerState banker;
@@ -112,6 +112,20 @@ TEST(SelfPlay, FourComputerPlayersPlaySeededGamesToTheEnd) {
     std::cout << total.rounds << " rounds: " << total.selfDrawnWins << " self-drawn, " << total.discardWins
               << " on a discard, " << total.drawnRounds << " drawn; " << total.melds << " melds, "
               << total.readyDeclared << " ready declarations\n";
+}
+
+TEST(SelfPlay, EveryHouseRuleTurnedTheOtherWay) {
+    RuleSettings flipped;
+    flipped.mixedRuns = true;
+    flipped.generalsPair = false;
+    flipped.fourAsTwoPairs = true;
+    flipped.severalWinners = true;
+    flipped.dragonAddsOneColour = true;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        const GameRecord g = playGame(seed, flipped);
+        ASSERT_EQ(g.fault, "") << "seed " << seed;
+        EXPECT_EQ(std::accumulate(g.chips.begin(), g.chips.end(), std::int64_t{0}), 0) << "seed " << seed;
+    }
 }
 
 TEST(SelfPlay, TheSameSeedGivesTheSameGame) {

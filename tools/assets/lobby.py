@@ -188,7 +188,8 @@ def generate(root, cat):
         save_png(area_logo(i), root, f"Lobby/Logo{i}")
         cat.add("sprite", f"Lobby/Logo{i}", f"TRoom_Plane.Logo_Sprite_List[{i}]")
         save_png(area_tile(i), root, f"Lobby/AreaTile{i + 1}")
-        cat.add("sprite", f"Lobby/AreaTile{i + 1}", f"TLobby_Plane.AreaTile[{i + 1}]")
+        tile = ["NewPlayer_Button", "ProPlayer_Button", "RichPlayer_Button"][i]
+        cat.add("sprite", f"Lobby/AreaTile{i + 1}", f"TLobby_Plane.{tile}")
         save_png(room_seat(i), root, f"Lobby/RoomSeat{i}")
         cat.add("sprite", f"Lobby/RoomSeat{i}", f"TRoom_Button.Guest_Sprite_ary[{i}]")
     save_png(recommend(), root, "Lobby/Recommend")

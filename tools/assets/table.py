@@ -314,7 +314,7 @@ def generate(root, cat):
     for area in (1, 2, 3):
         path = f"BackGround/BackGround{area}.fw"
         save_png(background(area), root, path)
-        cat.add("sprite", path, f"TPlay_Game_Window.BackGround[{area}]")
+        cat.add("sprite", path, f"TPlay_Game_Window.BackGround_Image.Area{area}")
     for seat in range(4):
         path = f"Table/Arrow{seat}"
         save_png(arrow(seat), root, path)

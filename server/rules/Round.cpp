@@ -250,7 +250,6 @@ Refusal Round::concealedFour(int seat, Piece p) {
     sortHand(s.hand.concealed);
     s.hand.melds.push_back({MeldType::ConcealedFour, {p, p, p, p}});
     s.drawn = s.extra = false;
-    FMeldMade = true;
     FFromBack = true;
     FPhase = Phase::Draw;
     return Refusal::None;
@@ -277,7 +276,6 @@ Refusal Round::addedFour(int seat) {
     meld->type = MeldType::OpenFour;
     meld->pieces.push_back(p);
     s.drawn = s.extra = false;
-    FMeldMade = true;
     FFromBack = true;
     FPhase = Phase::Draw;
     return Refusal::None;
@@ -298,8 +296,9 @@ Refusal Round::selfDrawnWin(int seat) {
     }
     WinContext ctx;
     ctx.selfDrawn = true;
-    ctx.dealtHand = seat == FBanker && s.draws == 1 && totalDiscards() == 0 && !FMeldMade;
-    ctx.firstDraw = seat != FBanker && s.draws == 1 && !FMeldMade;
+    // The dealt hand and the first draw: a four would have brought a second draw.
+    ctx.dealtHand = seat == FBanker && s.draws == 1 && totalDiscards() == 0;
+    ctx.firstDraw = seat != FBanker && s.draws == 1 && !FClaimMade;
     ctx.replacementDraw = s.fromBack;
     ctx.wallEmpty = FWall.empty();
     ctx.readyDeclared = s.ready;
@@ -437,7 +436,7 @@ void Round::resolveClaims() {
         Hand h = s.hand;
         h.concealed.push_back(FDiscard);
         WinContext ctx;
-        ctx.firstGoRound = !FMeldMade && FSeats[FDiscarder].discards == 1;
+        ctx.firstGoRound = !FClaimMade && FSeats[FDiscarder].discards == 1;
         ctx.wallEmpty = FWall.empty();
         ctx.readyDeclared = s.ready;
         if (const std::optional<Score> score = Scorer(FAnalyzer).score(h, ctx)) {
@@ -472,7 +471,7 @@ void Round::resolveClaims() {
     Seat& s = FSeats[claimer];
     const Piece p = FDiscard;
     takeFromSea();
-    FMeldMade = true;
+    FClaimMade = true;
     FTurn = claimer;
     s.drawn = false;
     s.fromBack = false;

@@ -166,7 +166,7 @@ private:
     Phase FPhase = Phase::Draw;
     int FTurn = 0;
     bool FFromBack = false;
-    bool FMeldMade = false; // a claim or a four happened this round
+    bool FClaimMade = false; // a discard was claimed this round
     Piece FDiscard = 0;
     int FDiscarder = -1;
     bool FDiscardReady = false;

@@ -50,8 +50,8 @@ inline int totalTai(const TaiArray& tai) {
 struct WinContext {
     bool selfDrawn = false;
     bool dealtHand = false;       // the banker wins on its first draw, nothing happened before
-    bool firstDraw = false;       // a non-banker wins on its first draw, no meld made before
-    bool firstGoRound = false;    // a win on a discard of the first go-round, no meld made before
+    bool firstDraw = false;       // a non-banker wins on its first draw, no claim made before
+    bool firstGoRound = false;    // a win on a discard of the first go-round, no claim made before
     bool replacementDraw = false; // self-drawn on the draw from the back after a four
     bool wallEmpty = false;       // the winning piece was the wall's last, or the last discard
     bool readyDeclared = false;

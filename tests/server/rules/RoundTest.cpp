@@ -338,6 +338,18 @@ TEST(Round, WinsOnTheDealtHandAndOnTheFirstDraw) {
     EXPECT_EQ(s.score[1], 900 + 900 + 1000);
     EXPECT_EQ(s.score[0], -1000);
     EXPECT_EQ(s.bankerTai[0], (std::array<int, 2>{1, 0}));
+
+    // The banker's concealed four is no claim: the first draw still counts.
+    Round afterFour(a, 0,
+                    arrangedWall(0, {"車車車馬馬包包", "帥仕相俥傌炮兵", "將士將士卒兵兵", "仕相俥傌卒卒卒"},
+                                 "車兵", "象"));
+    ASSERT_TRUE(afterFour.draw());
+    ASSERT_EQ(afterFour.apply(0, act(ActionKind::ConcealedFour, F("車"))), Refusal::None);
+    ASSERT_TRUE(afterFour.draw());
+    ASSERT_EQ(afterFour.apply(0, discard("象")), Refusal::None);
+    ASSERT_TRUE(afterFour.draw());
+    ASSERT_EQ(afterFour.apply(1, act(ActionKind::SelfDrawnWin)), Refusal::None);
+    EXPECT_EQ(afterFour.wins()[0].tai[item::kEarthlyWin], 4);
 }
 
 TEST(Round, TheLastDiscardMayOnlyBeWonAndOtherwiseTheRoundIsDrawn) {

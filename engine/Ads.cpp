@@ -1,7 +1,9 @@
 #include "engine/Ads.h"
 
-#include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/Loop.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
 
 #include <optional>
 #include <utility>
@@ -29,6 +31,9 @@ State& S() {
 }
 
 bool StartPlaying(std::function<void()> on_end) {
+    // The first ad hooks the stand-in into the frame loop.
+    static const int poller = Loop::AddPoller([] { Ads::Update(Time::deltaTime()); });
+    (void)poller;
     if (S().playing_left >= 0.0f)
         return false; // one ad at a time
     S().playing_left = S().play_time;
@@ -71,7 +76,7 @@ bool Ads::BannerShown() {
     return S().banner;
 }
 float Ads::BannerHeightPixels() {
-    return 52.0f * Application::ScreenDpi() / 160.0f;
+    return 52.0f * Screen::dpi() / 160.0f;
 }
 
 void Ads::SetInterstitialReady(bool ready) {

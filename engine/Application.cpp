@@ -10,10 +10,6 @@ namespace {
 
 struct State {
     std::filesystem::path data;
-    int width = 1280;
-    int height = 720;
-    float dpi = 160.0f;
-    bool never_sleep = false;
     bool quit = false;
     std::function<void()> quit_handler;
 };
@@ -35,29 +31,6 @@ void Application::SetPersistentDataPath(std::filesystem::path folder) {
     if (ec)
         Debug::Log("Cannot create the data folder " + folder.string() + ": " + ec.message());
     S().data = std::move(folder);
-}
-
-int Application::ScreenWidth() {
-    return S().width;
-}
-int Application::ScreenHeight() {
-    return S().height;
-}
-float Application::ScreenDpi() {
-    return S().dpi;
-}
-
-void Application::SetScreen(int width, int height, float dpi) {
-    S().width = width;
-    S().height = height;
-    S().dpi = dpi;
-}
-
-void Application::SetNeverSleep(bool never) {
-    S().never_sleep = never;
-}
-bool Application::NeverSleep() {
-    return S().never_sleep;
 }
 
 void Application::Quit() {

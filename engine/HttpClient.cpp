@@ -1,6 +1,7 @@
 #include "engine/HttpClient.h"
 
 #include "engine/Debug.h"
+#include "engine/Loop.h"
 
 #include <map>
 
@@ -101,6 +102,9 @@ HttpRequestPtr HttpClient::Post(const std::string& url, HttpForm form) {
 
 HttpRequestPtr HttpClient::Start(HttpRequestPtr request) {
     auto& s = S();
+    // The first request hooks the client into the frame loop.
+    static const int poller = Loop::AddPoller(&HttpClient::Poll);
+    (void)poller;
     CURL* easy = curl_easy_init();
     if (!easy) {
         request->Abort("cannot create a transfer");

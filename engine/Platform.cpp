@@ -1,6 +1,8 @@
 #include "engine/Platform.h"
 
 #include "engine/Debug.h"
+#include "engine/Loop.h"
+#include "engine/Time.h"
 
 #include <utility>
 
@@ -20,6 +22,13 @@ struct State {
 State& S() {
     static State s;
     return s;
+}
+
+// Answers wait for the next frame; the first question hooks them into the frame loop.
+void Answer_Later(std::function<void()> answer) {
+    static const int poller = Loop::AddPoller([] { Platform::Update(Time::deltaTime()); });
+    (void)poller;
+    S().pending.push_back(std::move(answer));
 }
 
 } // namespace
@@ -48,7 +57,7 @@ void Platform::SignIn(std::function<void(bool)> done) {
     const bool ok = S().account.has_value();
     S().signed_in = ok;
     if (done)
-        S().pending.push_back([done = std::move(done), ok] { done(ok); });
+        Answer_Later([done = std::move(done), ok] { done(ok); });
 }
 
 void Platform::SignOut() {
@@ -72,7 +81,7 @@ void Platform::PickImage(const std::string& title, const std::string& mime_type,
                          std::function<void(std::optional<std::string>)> done) {
     Debug::Log("Gallery: " + title + " (" + mime_type + ")");
     if (done)
-        S().pending.push_back([done = std::move(done), answer = S().gallery_answer] { done(answer); });
+        Answer_Later([done = std::move(done), answer = S().gallery_answer] { done(answer); });
 }
 
 void Platform::OpenURL(const std::string& url) {

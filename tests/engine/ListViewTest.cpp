@@ -1,0 +1,143 @@
+#include "engine/ListView.h"
+#include "engine/GameObject.h"
+#include "engine/RectTransform.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Text.h"
+#include "engine/headless/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+using engine::headless::Headless;
+
+namespace {
+
+class RowCell : public ListCell {
+public:
+    int refreshed = 0;
+    void RefreshCellView() override { ++refreshed; }
+};
+
+// 10,000 rows of 128 under a header of 288, as the leaderboard has.
+class Rows : public ListViewDataSource {
+public:
+    int count = 10000;
+    Prefab row;
+    Prefab header;
+    std::vector<int> asked;
+
+    int GetNumberOfCells(ListView&) override { return count; }
+    float GetCellViewSize(ListView&, int i) override { return i == 0 ? 288.0f : 128.0f; }
+    ListCell* GetCellView(ListView& list, int i, int) override {
+        asked.push_back(i);
+        ListCell* cell = list.GetCellView(i == 0 ? header : row);
+        cell->gameObject()->GetComponentInChildren<Text>(true)->text = std::to_string(i);
+        return cell;
+    }
+};
+
+class ListViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Headless::Reset();
+        auto cell = [](const char* id) {
+            return [id](GameObject& root) {
+                root.AddComponent<RowCell>()->cellIdentifier = id;
+                GameObject::Create("Rank_Text", &root)->AddComponent<Text>();
+            };
+        };
+        Resources::RegisterPrefab("Test/Row", cell("TLeaderBoard_User_CellView"));
+        Resources::RegisterPrefab("Test/Header", cell("TLeaderBoard_Title_CellView"));
+        rows.row = Resources::LoadPrefab("Test/Row");
+        rows.header = Resources::LoadPrefab("Test/Header");
+        GameObject* obj = GameObject::Create("Scroller", SceneManager::Active().Canvas());
+        obj->rectTransform()->sizeDelta = {600, 600};
+        list = obj->AddComponent<ListView>();
+        list->dataSource = &rows;
+    }
+    void TearDown() override {
+        Headless::Reset();
+        Resources::UnregisterPrefab("Test/Row");
+        Resources::UnregisterPrefab("Test/Header");
+    }
+    std::vector<int> ShownIndexes() const {
+        std::vector<int> out;
+        for (ListCell* c : list->activeCells()) {
+            out.push_back(c->dataIndex);
+        }
+        return out;
+    }
+    Rows rows;
+    ListView* list = nullptr;
+};
+
+TEST_F(ListViewTest, TenThousandItemsCreateOnlyTheVisibleCells) {
+    list->ReloadData();
+    // 600 units show the header (0..288) and rows 1..3 (288..672 reaches past 600).
+    EXPECT_EQ(ShownIndexes(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(list->createdCellCount(), 4);
+    EXPECT_EQ(list->content()->childCount(), 4u);
+    EXPECT_EQ(rows.asked, (std::vector<int>{0, 1, 2, 3}));
+
+    // Far down the list: the same few cells are reused.
+    list->SetScrollPosition(288 + 128 * 5000);
+    EXPECT_EQ(ShownIndexes(), (std::vector<int>{5001, 5002, 5003, 5004, 5005}));
+    EXPECT_LE(list->createdCellCount(), 6);
+    EXPECT_EQ(list->activeCells()[0]->rectTransform()->CanvasRect().height, 128);
+    // The first shown row sits at the top of the view.
+    EXPECT_FLOAT_EQ(list->activeCells()[0]->rectTransform()->CanvasRect().max().y,
+                    list->rectTransform()->CanvasRect().max().y);
+
+    list->SetScrollPosition(1e9f);
+    EXPECT_EQ(ShownIndexes().back(), 9999);
+    EXPECT_FLOAT_EQ(list->scrollPosition(), 288 + 128 * 9999 - 600);
+    EXPECT_LE(list->createdCellCount(), 6);
+}
+
+TEST_F(ListViewTest, ReuseGoesByIdentifier) {
+    list->ReloadData();
+    ListCell* header = list->activeCells()[0];
+    EXPECT_EQ(header->cellIdentifier, "TLeaderBoard_Title_CellView");
+    list->SetScrollPosition(128 * 20);
+    for (ListCell* c : list->activeCells()) {
+        EXPECT_EQ(c->cellIdentifier, "TLeaderBoard_User_CellView");
+    }
+    EXPECT_FALSE(header->gameObject()->activeSelf()) << "scrolled away: kept for reuse, inactive";
+    list->ScrollToTop();
+    EXPECT_EQ(list->activeCells()[0], header) << "the recycled header comes back for index 0";
+}
+
+TEST_F(ListViewTest, RefreshRedrawsOnlyTheVisibleCellsAndReloadAsksAgain) {
+    list->ReloadData();
+    list->RefreshActiveCellViews();
+    int total = 0;
+    for (ListCell* c : list->activeCells()) {
+        total += static_cast<RowCell*>(c)->refreshed;
+    }
+    EXPECT_EQ(total, 4);
+
+    list->SetScrollPosition(1000);
+    rows.count = 1;
+    rows.asked.clear();
+    list->ReloadData();
+    EXPECT_EQ(ShownIndexes(), std::vector<int>{0});
+    EXPECT_EQ(list->scrollPosition(), 0);
+    rows.count = 0;
+    list->ReloadData();
+    EXPECT_TRUE(list->activeCells().empty());
+}
+
+TEST_F(ListViewTest, DraggingScrolls) {
+    list->ReloadData();
+    ASSERT_TRUE(Headless::Drag("Scroller", {0, 300}));
+    Headless::Step();
+    EXPECT_FLOAT_EQ(list->scrollPosition(), 300);
+    EXPECT_EQ(ShownIndexes().front(), 1);
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#include "engine/Resources.h"
+#include "engine/AudioClip.h"
+#include "engine/ImageCodec.h"
+#include "engine/Sprite.h"
+#include "engine/headless/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+using engine::headless::Headless;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Headless::Reset();
+        old = Resources::AssetsFolder();
+        dir = fs::temp_directory_path() / ("tessaro_resources_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Feeling" / "03");
+        Resources::SetAssetsFolder(dir);
+    }
+    void TearDown() override {
+        Resources::SetAssetsFolder(old);
+        Headless::Reset();
+        fs::remove_all(dir);
+    }
+    void WritePng(const fs::path& file, int w, int h) {
+        Texture t(w, h);
+        auto bytes = ImageCodec::EncodePng(t);
+        ASSERT_TRUE(ImageCodec::WriteFile(file, bytes));
+    }
+    void WriteJpeg(const fs::path& file, int w, int h) {
+        Texture t(w, h);
+        ASSERT_TRUE(ImageCodec::WriteFile(file, ImageCodec::EncodeJpeg(t)));
+    }
+    fs::path old;
+    fs::path dir;
+};
+
+TEST_F(ResourcesTest, SpritesComeFromFilesWithTheirSizeAndDecodeOnlyWhenAsked) {
+    WritePng(dir / "Pa.png", 30, 40);
+    WriteJpeg(dir / "Photo.jpg", 17, 9);
+    SpritePtr pa = Resources::LoadSprite("Pa");
+    ASSERT_TRUE(pa);
+    EXPECT_EQ(pa->name(), "Pa");
+    EXPECT_EQ(pa->width(), 30);
+    EXPECT_EQ(pa->height(), 40);
+    EXPECT_FALSE(pa->decoded());
+    EXPECT_EQ(Resources::LoadSprite("Pa"), pa) << "cached by path";
+    ASSERT_TRUE(pa->texture());
+    EXPECT_EQ(pa->texture()->width, 30);
+
+    SpritePtr photo = Resources::LoadSprite("Photo");
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->width(), 17);
+    EXPECT_EQ(photo->height(), 9);
+    EXPECT_EQ(Resources::LoadSprite("Nothing"), nullptr);
+}
+
+TEST_F(ResourcesTest, ASpriteFolderComesSortedByFrameName) {
+    for (const char* n : {"s02", "s00", "s10", "s01"}) {
+        WritePng(dir / "Feeling" / "03" / (std::string(n) + ".png"), 4, 4);
+    }
+    std::ofstream(dir / "Feeling" / "03" / "notes.txt") << "not a frame";
+    auto frames = Resources::LoadSprites("Feeling/03");
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0]->name(), "s00");
+    EXPECT_EQ(frames[1]->name(), "s01");
+    EXPECT_EQ(frames[2]->name(), "s02");
+    EXPECT_EQ(frames[3]->name(), "s10");
+    EXPECT_TRUE(Resources::LoadSprites("Feeling/99").empty());
+}
+
+TEST_F(ResourcesTest, TextsAndClipsFromFilesAndRegisteredOnesWin) {
+    std::ofstream(dir / "RandName.txt") << "[Name]\nMin_Name_Len=2\n";
+    EXPECT_EQ(Resources::LoadText("RandName"), "[Name]\nMin_Name_Len=2\n");
+    EXPECT_FALSE(Resources::LoadText("Missing").has_value());
+
+    // A tiny PCM WAV: 4 frames of 16-bit mono at 8000 Hz.
+    {
+        std::ofstream wav(dir / "Click.wav", std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+        wav << "RIFF";
+        u32(36 + 8);
+        wav << "WAVEfmt ";
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(8000);
+        u32(16000);
+        u16(2);
+        u16(16);
+        wav << "data";
+        u32(8);
+        for (int i = 0; i < 4; ++i) {
+            u16(static_cast<std::uint16_t>(i * 1000));
+        }
+    }
+    AudioClipPtr click = Resources::LoadAudioClip("Click");
+    ASSERT_TRUE(click);
+    EXPECT_EQ(click->Frames(), 4);
+    EXPECT_EQ(click->Frequency(), 8000);
+
+    Resources::RegisterText("RandName", "in memory");
+    EXPECT_EQ(Resources::LoadText("RandName"), "in memory");
+    auto mine = AudioClip::Create("Mine", 10, 1, 16000);
+    Resources::RegisterAudioClip("Click", mine);
+    EXPECT_EQ(Resources::LoadAudioClip("Click"), mine);
+    auto sprite = Sprite::Blank("Blank", 5, 6);
+    Resources::RegisterSprite("Pa", sprite);
+    EXPECT_EQ(Resources::LoadSprite("Pa"), sprite);
+}
+
+} // namespace

@@ -110,10 +110,19 @@ def fit_font(draw, text, kind, max_w, max_h, start):
     return font(kind, 6)
 
 
-def save_png(im, root, path):
-    """Writes assets/<path>.png, as a palette PNG when that is smaller."""
+def save_png(im, root, path, dither=False):
+    """Writes assets/<path>.png, as a palette PNG when that is smaller. dither: an opaque
+    picture with smooth gradients, reduced to 256 colours with error diffusion so that the
+    gradients do not band."""
     full = os.path.join(root, path + ".png")
     ensure_dir(full)
+    if dither:
+        rgb = im.convert("RGB")
+        palette = rgb.quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+        data = _encode(rgb.quantize(palette=palette, dither=Image.Dither.FLOYDSTEINBERG))
+        with open(full, "wb") as f:
+            f.write(data)
+        return full
     im = im.convert("RGBA")
     candidates = []
     rgba = _encode(im)

@@ -150,6 +150,39 @@ def feeling_default(rng):
     return normalise(buf, 0.6)
 
 
+def start_game(rng):
+    """A gong: inharmonic partials with a slow decay and a soft mallet."""
+    t = t_axis(2.2)
+    partials = [(110, 1.0), (162, 0.6), (231, 0.45), (297, 0.3), (408, 0.2)]
+    sig = sum(a * np.sin(2 * np.pi * f * t * (1 + 0.002 * np.sin(2 * np.pi * 3 * t))) for f, a in partials)
+    mallet = np.zeros_like(t)
+    hit = knock(rng, 180, 0.2, 0.6)
+    mallet[: len(hit)] = hit
+    return normalise(sig * env(t, 0.01, 0.8) + 0.3 * mallet, 0.8)
+
+
+def hu_tai_show(rng):
+    buf = np.zeros(int(1.2 * RATE))
+    for i in range(14):  # a short roll on a small drum
+        place(buf, knock(rng, 420 + 10 * rng.random(), 0.12, 0.9) * (0.3 + i / 20), i * 0.045)
+    t = t_axis(0.6)
+    crash = highpass(noise(0.6, rng), 3000) * env(t, 0.002, 0.25) * 0.6
+    place(buf, crash + tone(523.25, 0.6, 0.3)[: len(crash)], 0.63)
+    return normalise(buf, 0.8)
+
+
+def voice_start(rng):
+    return normalise(tone(1046.5, 0.18, 0.08, harmonics=(1.0, 0.2)), 0.55)
+
+
+def free_chip_show(rng):
+    buf = np.zeros(int(0.9 * RATE))
+    for i, f in enumerate([1318.5, 1568.0, 2093.0, 2637.0]):
+        place(buf, tone(f, 0.4, 0.12, harmonics=(1.0, 0.3)), i * 0.07)
+    buf += highpass(noise(0.9, rng), 7000) * env(t_axis(0.9), 0.05, 0.25) * 0.1
+    return normalise(buf, 0.7)
+
+
 EFFECTS = [
     ("Sound/GetPa", "GetPa_AudioClip", get_pa),
     ("Sound/PutPa", "PutPa_AudioClip", put_pa),
@@ -163,6 +196,10 @@ EFFECTS = [
     ("Sound/TileShow", "TAreaPlayer_Button.Show_AudioClip", tile_show),
     ("Sound/Click", "Click_AudioClip", click),
     ("Sound/Feeling", "TFeeling_Image.Show_AudioClip", feeling_default),
+    ("Sound/StartGame", "TStart_Game_Window.Show_AudioClip", start_game),
+    ("Sound/HuTaiShow", "THuTai_Window.Show_AudioClip", hu_tai_show),
+    ("Sound/VoiceStart", "TVoice_Window.Show_AudioClip", voice_start),
+    ("Sound/FreeChipShow", "TFreeChip_Window.Show_AudioClip", free_chip_show),
 ]
 
 # A scale and a rhythm per emote, so every emote has a sound of its own.

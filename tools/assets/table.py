@@ -14,25 +14,22 @@ DARK_GOLD = (150, 106, 30, 255)
 
 def desk():
     w, h = 1280 * SCALE, 720 * SCALE
-    im = k.radial_gradient(w, h, (46, 128, 88), (16, 64, 44), radius=0.8)
-    d = ImageDraw.Draw(im)
-    # wooden rim
+    # opaque: the wood fills the corners, the felt is a rounded field inside
+    im = Image.new("RGBA", (w, h), (92, 56, 28, 255))
+    felt = k.radial_gradient(w, h, (46, 128, 88), (16, 64, 44), radius=0.8)
     rim = 26 * SCALE
-    d.rounded_rectangle((0, 0, w - 1, h - 1), radius=60 * SCALE, outline=(92, 56, 28, 255), width=rim)
+    m = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(m).rounded_rectangle((rim, rim, w - 1 - rim, h - 1 - rim), radius=40 * SCALE, fill=255)
+    im.paste(felt, (0, 0), m)
+    d = ImageDraw.Draw(im)
     d.rounded_rectangle((rim, rim, w - 1 - rim, h - 1 - rim), radius=40 * SCALE, outline=(150, 98, 48, 255),
                         width=4 * SCALE)
-    # the centre where the sea lies: a faint ring with the four winds
+    # the centre where the sea lies: a faint double ring
     cx, cy = w / 2, h / 2
     r = 170 * SCALE
     d.ellipse((cx - r, cy - r, cx + r, cy + r), outline=(70, 150, 110, 255), width=3 * SCALE)
     r2 = 150 * SCALE
     d.ellipse((cx - r2, cy - r2, cx + r2, cy + r2), outline=(60, 138, 100, 255), width=SCALE)
-    fnt = font("serif-bold", 40 * SCALE)
-    for i, ch in enumerate(WINDS):
-        # seat 0 at the bottom, play passes to the right (seat 1)
-        ang = math.pi / 2 - i * math.pi / 2
-        px, py = cx + r * 1.18 * math.cos(ang), cy + r * 1.18 * math.sin(ang)
-        draw_text_centered(d, (px, py), ch, fnt, (66, 146, 104, 255))
     return im
 
 
@@ -261,6 +258,20 @@ def chat_bubble():
     return k.finish(im)
 
 
+def dice_cup_lid():
+    w, h = 160 * SCALE, 120 * SCALE
+    im = k.canvas(w, h)
+    W, H = im.size
+    d = ImageDraw.Draw(im)
+    # a dome that covers the cup; the opening animation lifts it
+    d.chord((W * 0.08, H * 0.02, W * 0.92, H * 1.3), 180, 360, fill=(190, 36, 36, 255))
+    d.chord((W * 0.14, H * 0.08, W * 0.6, H * 1.0), 200, 280, fill=(230, 90, 80, 255))
+    d.rectangle((W * 0.08, H * 0.62, W * 0.92, H * 0.7), fill=GOLD)
+    d.ellipse((W * 0.44, H * 0.0, W * 0.56, H * 0.12), fill=GOLD)
+    draw_text_centered(d, (W / 2, H * 0.4), "福", font("serif-bold", int(H * 0.3)), GOLD)
+    return k.finish(im)
+
+
 def dice_cup():
     w, h = 160 * SCALE, 120 * SCALE
     im = k.canvas(w, h)
@@ -309,11 +320,11 @@ def wind(i):
 
 
 def generate(root, cat):
-    save_png(desk(), root, "Desk/Desk")
+    save_png(desk(), root, "Desk/Desk", dither=True)
     cat.add("sprite", "Desk/Desk", "TDesk_Plane.Self_Image")
     for area in (1, 2, 3):
         path = f"BackGround/BackGround{area}.fw"
-        save_png(background(area), root, path)
+        save_png(background(area), root, path, dither=True)
         cat.add("sprite", path, f"TPlay_Game_Window.BackGround_Image.Area{area}")
     for seat in range(4):
         path = f"Table/Arrow{seat}"
@@ -353,6 +364,8 @@ def generate(root, cat):
     cat.add("sprite", "Table/ChatBubble", "TTessaro_Player.Chat_Group")
     save_png(dice_cup(), root, "Table/DiceCup")
     cat.add("sprite", "Table/DiceCup", "TDiceCup.Self_Image")
+    save_png(dice_cup_lid(), root, "Table/DiceCupLid")
+    cat.add("sprite", "Table/DiceCupLid", "TDiceCup.Lid_Image")
     tilts = [-8, 6, 14]
     for dn in range(3):
         for face in range(6):

@@ -1,0 +1,22 @@
+#include "shell/TAD_Image.h"
+
+void TAD_Image::Show() {
+    THelper::Show_Banner();
+    gameObject()->SetActive(true);
+    Lay_Along_Top();
+}
+
+void TAD_Image::Hide(bool) {
+    if (THelper::AD_Height() != 0) {
+        gameObject()->SetActive(true);
+        Lay_Along_Top();
+    } else {
+        gameObject()->SetActive(false);
+    }
+    THelper::Hide_Banner();
+}
+
+void TAD_Image::Lay_Along_Top() {
+    const auto height = static_cast<float>(THelper::AD_Height());
+    rectTransform()->SetAnchorsAndOffsets({0, 1}, {1, 1}, {0, -height}, {0, 0});
+}

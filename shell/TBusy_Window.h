@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/Image.h"
+#include "shell/TWindow.h"
+
+#include <vector>
+
+// The full-window busy spinner: a ring of dots, largest and brightest first,
+// turning once every 120 steps of 1/60 s.
+class TBusy_Window : public TWindow<TBusy_Window> {
+public:
+    static constexpr const char* kLookup_Name = "Busy_Window";
+    static constexpr const char* kTemplate = "Windows/TBusy_Window";
+    static constexpr const char* kClass_Name = "TBusy_Window";
+
+    engine::Image* Loading_Image = nullptr;
+
+    void Show();
+
+    const std::vector<engine::Image*>& Busyindicator_Image_List() const { return FBusyindicator_Image_List; }
+    float Busyindicator_R() const { return FBusyindicator_R; }
+    int Frame() const { return FFrame; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void Place_Dots();
+
+    std::vector<engine::Image*> FBusyindicator_Image_List;
+    float FBusyindicator_R = 0;
+    float FDelay = 1.0f / 60;
+    int FFrame = 0;
+};

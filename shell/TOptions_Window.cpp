@@ -1,0 +1,138 @@
+#include "shell/TOptions_Window.h"
+
+#include "engine/Audio.h"
+#include "engine/Input.h"
+#include "session/TClient.h"
+#include "session/TUsers.h"
+
+void TOptions_Window::Awake() {
+    TWindow::Awake();
+    OK_Button = Child_Component<engine::Button>("OK_Button");
+    OK_Button_Text = Child_Component<engine::Text>("OK_Button_Text");
+    Music_Button = Child_Component<engine::Button>("Music_Button");
+    Music_Disabled_Image = Child_Component<engine::Image>("Music_Disabled_Image");
+    Music_Slider = Child_Component<engine::Slider>("Music_Slider");
+    Sound_Button = Child_Component<engine::Button>("Sound_Button");
+    Sound_Disabled_Image = Child_Component<engine::Image>("Sound_Disabled_Image");
+    Sound_Slider = Child_Component<engine::Slider>("Sound_Slider");
+    Echo_Voice_Toggle = Child_Component<engine::Toggle>("Echo_Voice_Toggle");
+    Report_Voice_Toggle = Child_Component<engine::Toggle>("Report_Voice_Toggle");
+    ID_Text = Child_Component<engine::Text>("ID_Text");
+    ProFile_Image = Child("ProFile_Image");
+    NickName_Text = Child_Component<engine::Text>("NickName_Text");
+    Chip_Text = Child_Component<engine::Text>("Chip_Text");
+    Border_Object = Child("Border_Object");
+    OK_Button->onClick.AddListener([this] { ButtonOnClick(OK_Button); });
+    Music_Button->onClick.AddListener([this] { ButtonOnClick(Music_Button); });
+    Sound_Button->onClick.AddListener([this] { ButtonOnClick(Sound_Button); });
+    Attach_Slider_Handlers();
+    FEcho_Handler = Echo_Voice_Toggle->onValueChanged.AddListener(
+        [this](bool on) { Echo_Voice_ToggleonValueChanged(on); });
+    FReport_Handler = Report_Voice_Toggle->onValueChanged.AddListener(
+        [this](bool on) { Report_Voice_ToggleonValueChanged(on); });
+}
+
+void TOptions_Window::Attach_Slider_Handlers() {
+    FMusic_Slider_Handler =
+        Music_Slider->onValueChanged.AddListener([this](float) { SliderOnValueChanged(Music_Slider); });
+    FSound_Slider_Handler =
+        Sound_Slider->onValueChanged.AddListener([this](float) { SliderOnValueChanged(Sound_Slider); });
+}
+
+void TOptions_Window::Detach_Slider_Handlers() {
+    Music_Slider->onValueChanged.RemoveListener(FMusic_Slider_Handler);
+    Sound_Slider->onValueChanged.RemoveListener(FSound_Slider_Handler);
+}
+
+void TOptions_Window::Show(const std::string& ok_label, std::function<void()> ok_callback) {
+    FOK_Label = ok_label;
+    FOK_callback = std::move(ok_callback);
+    Play_Show_Sound(Show_AudioClip);
+    Stretch_Below_Banner();
+    Bring_To_Front();
+    rectTransform()->localScale = engine::Vec3::One(); // an animated hide may have left it at 0
+    Scale_In(Border_Object, 1.0f, engine::Ease::ElasticOut);
+    gameObject()->SetActive(true);
+    FUpdate_Flag = true;
+}
+
+void TOptions_Window::Update() {
+    if (FUpdate_Flag) {
+        FUpdate_Flag = false;
+        Fill();
+    }
+    if (engine::Input::backKeyDown())
+        ButtonOnClick(OK_Button);
+}
+
+void TOptions_Window::Fill() {
+    Detach_Slider_Handlers();
+    Music_Disabled_Image->gameObject()->SetActive(!THelper::Music_Flag());
+    Sound_Disabled_Image->gameObject()->SetActive(!THelper::Sound_Flag());
+    Music_Slider->SetValue(THelper::Music_Silder_Volume());
+    Sound_Slider->SetValue(THelper::Sound_Silder_Volume());
+    if (const TUser* owner = TUsers::Instance().Owner()) {
+        ID_Text->text = "ID:" + std::to_string(owner->Id);
+        NickName_Text->text = owner->NickName.value_or("");
+        Chip_Text->text = std::to_string(owner->Chip);
+        if (Show_Picture)
+            Show_Picture(ProFile_Image, *owner);
+    }
+    Attach_Slider_Handlers();
+    // Filling the window must not change the session's switches.
+    TClient& client = TClient::Instance();
+    Echo_Voice_Toggle->SetIsOnWithoutNotify(client.Save_Echo_Voice());
+    Report_Voice_Toggle->SetIsOnWithoutNotify(client.Save_Report_Voice());
+    OK_Button_Text->text = FOK_Label;
+}
+
+void TOptions_Window::Hide(bool tween) {
+    if (!tween) {
+        gameObject()->SetActive(false);
+        return;
+    }
+    engine::Tween::CancelAll(gameObject());
+    engine::Weak<TOptions_Window> self(this);
+    engine::Tween::Scale(rectTransform(), {0, 0, 0}, 0.5f).OnComplete([self] {
+        if (auto* window = self.get())
+            window->OnComplete_Hiden();
+    });
+}
+
+void TOptions_Window::ButtonOnClick(engine::Button* button) {
+    if (button == OK_Button) {
+        if (auto callback = FOK_callback)
+            callback();
+        Hide(false);
+    } else if (button == Music_Button) {
+        THelper::Music_Flag(!THelper::Music_Flag());
+        Music_Disabled_Image->gameObject()->SetActive(!THelper::Music_Flag());
+        engine::Audio::Music().SetVolume(THelper::Music_Volume());
+    } else if (button == Sound_Button) {
+        THelper::Sound_Flag(!THelper::Sound_Flag());
+        Sound_Disabled_Image->gameObject()->SetActive(!THelper::Sound_Flag());
+    }
+}
+
+void TOptions_Window::SliderOnValueChanged(engine::Slider* slider) {
+    if (slider == Music_Slider) {
+        if (slider->value() != THelper::Music_Silder_Volume())
+            THelper::Music_Flag(true);
+        THelper::Music_Silder_Volume(slider->value());
+        Music_Disabled_Image->gameObject()->SetActive(!THelper::Music_Flag());
+        engine::Audio::Music().SetVolume(THelper::Music_Volume());
+    } else if (slider == Sound_Slider) {
+        if (slider->value() != THelper::Sound_Silder_Volume())
+            THelper::Sound_Flag(true);
+        THelper::Sound_Silder_Volume(slider->value());
+        Sound_Disabled_Image->gameObject()->SetActive(!THelper::Sound_Flag());
+    }
+}
+
+void TOptions_Window::Echo_Voice_ToggleonValueChanged(bool on) {
+    TClient::Instance().Save_Echo_Voice(on);
+}
+
+void TOptions_Window::Report_Voice_ToggleonValueChanged(bool on) {
+    TClient::Instance().Save_Report_Voice(on);
+}

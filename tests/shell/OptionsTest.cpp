@@ -1,0 +1,93 @@
+#include "ShellFixture.h"
+
+#include "engine/Slider.h"
+#include "engine/Toggle.h"
+#include "session/TClient.h"
+#include "session/TClient_Cmds.h"
+#include "session/TUsers.h"
+#include "shell/TOptions_Window.h"
+
+class OptionsTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        TRet_Login login;
+        login.UID = 1234;
+        login.NickName = "小明";
+        login.Chip = 1234567;
+        TUsers::Instance().Decode_Data(login);
+        window = TOptions_Window::Instance();
+    }
+    TOptions_Window* window = nullptr;
+};
+
+TEST_F(OptionsTest, FillingTheWindowChangesNoSetting) {
+    TClient::Instance().Save_Echo_Voice(false);
+    TClient::Instance().Save_Report_Voice(true);
+    // Toggles left the other way by an earlier opening.
+    window->Echo_Voice_Toggle->SetIsOnWithoutNotify(true);
+    window->Report_Voice_Toggle->SetIsOnWithoutNotify(false);
+    THelper::Music_Flag(false);
+    THelper::Music_Silder_Volume(0.4f);
+
+    window->Show("Close", nullptr);
+    H::Step();
+    EXPECT_FALSE(TClient::Instance().Save_Echo_Voice());
+    EXPECT_TRUE(TClient::Instance().Save_Report_Voice());
+    EXPECT_FALSE(window->Echo_Voice_Toggle->isOn());
+    EXPECT_TRUE(window->Report_Voice_Toggle->isOn());
+    EXPECT_FALSE(THelper::Music_Flag()); // setting the slider did not switch music on
+    EXPECT_FLOAT_EQ(window->Music_Slider->value(), 0.4f);
+    EXPECT_TRUE(window->Music_Disabled_Image->gameObject()->activeSelf());
+    EXPECT_FALSE(window->Sound_Disabled_Image->gameObject()->activeSelf());
+    EXPECT_EQ(window->ID_Text->text, "ID:1234");
+    EXPECT_EQ(window->NickName_Text->text, "小明");
+    EXPECT_EQ(window->Chip_Text->text, "1234567");
+    EXPECT_EQ(window->OK_Button_Text->text, "Close");
+
+    // The player's own changes do reach the session.
+    H::Click("Echo_Voice_Toggle");
+    H::Step();
+    EXPECT_TRUE(TClient::Instance().Save_Echo_Voice());
+}
+
+TEST_F(OptionsTest, SwitchesAndSliders) {
+    window->Show("Close", nullptr);
+    H::Step();
+    THelper::PlayMusic("Title", 0, 0, true);
+
+    H::Click("Music_Button"); // off: silent at once
+    H::Step();
+    EXPECT_FALSE(THelper::Music_Flag());
+    EXPECT_EQ(music->Volume(), 0);
+    EXPECT_TRUE(window->Music_Disabled_Image->gameObject()->activeSelf());
+
+    window->Music_Slider->SetValue(0.7f); // moving the slider while off turns music on
+    EXPECT_TRUE(THelper::Music_Flag());
+    EXPECT_FLOAT_EQ(THelper::Music_Silder_Volume(), 0.7f);
+    EXPECT_FLOAT_EQ(music->Volume(), 0.7f);
+    EXPECT_FALSE(window->Music_Disabled_Image->gameObject()->activeSelf());
+
+    H::Click("Sound_Button");
+    H::Step();
+    EXPECT_FALSE(THelper::Sound_Flag());
+    window->Sound_Slider->SetValue(0.2f);
+    EXPECT_TRUE(THelper::Sound_Flag());
+    EXPECT_FLOAT_EQ(THelper::Sound_Volume(), 0.2f);
+}
+
+TEST_F(OptionsTest, OkAndTheBackKeyRunTheCallbackAndClose) {
+    int closed = 0;
+    window->Show("Close", [&] { ++closed; });
+    H::Step();
+    H::Back();
+    H::Step();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(TOptions_Window::Is_Active());
+    window->Show("Close", [&] { ++closed; });
+    H::Step();
+    H::Click("OK_Button");
+    H::Step();
+    EXPECT_EQ(closed, 2);
+    EXPECT_FALSE(TOptions_Window::Is_Active());
+}

@@ -163,6 +163,11 @@ int UploadServer::Start() {
                                  std::to_string(FSettings.upload_port));
     FUrls.base = "https://" + FSettings.UrlHost() + ":" + std::to_string(FPort);
     FThread = std::thread([this] { FHttp->listen_after_bind(); });
+    // stop() is ignored until the loop runs, so Stop right after Start
+    // would otherwise leave the thread in accept() for good.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!FHttp->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return FPort;
 }
 

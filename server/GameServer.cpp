@@ -1,0 +1,481 @@
+#include "server/GameServer.h"
+
+#include "engine/Debug.h"
+#include "net/FrameEncoder.h"
+#include "net/FrameReader.h"
+#include "net/TBase_Cmd.h"
+#include "server/Service.h"
+#include "server/Settings.h"
+
+#include <asio.hpp>
+
+#include <deque>
+#include <map>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace server {
+
+namespace {
+
+using Tcp = asio::ip::tcp;
+using Strand = asio::strand<asio::io_context::executor_type>;
+
+std::uint32_t ReadLe32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+// Each network thread checks and inflates whole frames in its own reader;
+// connections keep only the bytes of the frame they are reading.
+net::FrameReader& ThreadReader() {
+    thread_local net::FrameReader reader(GameServer::kMaxReceiveFrame + 8, GameServer::kMaxReceiveFrame);
+    return reader;
+}
+
+net::FrameEncoder& ThreadEncoder() {
+    thread_local net::FrameEncoder encoder;
+    return encoder;
+}
+
+} // namespace
+
+// One client connection. Socket work runs on the connection's own strand;
+// `session` belongs to the game thread.
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(GameServer::Impl& server, Tcp::socket socket, int id);
+
+    void Start();
+    void ReadNext(); // any thread: read the next frame once the last one was handled
+    void Send(std::string frame);
+    void Close(bool flush);
+
+    Session session;
+
+private:
+    void ReadHeader();
+    void ReadPayload(std::size_t length);
+    void OnFrame();
+    void WriteNext();
+    void Shutdown();
+    void Lost(const std::string& why);
+
+    GameServer::Impl& FServer;
+    Strand FStrand;
+    Tcp::socket FSocket;
+    std::uint8_t FHeader[8] = {};
+    std::vector<std::uint8_t> FFrame;
+    std::deque<std::string> FWrites;
+    std::size_t FQueued = 0;
+    bool FWriting = false;
+    bool FCloseAfterWrites = false;
+    bool FLost = false;
+};
+
+struct GameServer::Impl {
+    explicit Impl(const Settings& s)
+        : settings(s), game(asio::make_strand(io)), acceptor(io), work(asio::make_work_guard(io)) {}
+
+    const Settings& settings;
+    asio::io_context io;
+    Strand game;
+    Tcp::acceptor acceptor;
+    asio::executor_work_guard<asio::io_context::executor_type> work;
+    std::vector<std::thread> threads;
+    std::vector<Service*> services;
+    int port = 0;
+    int next_id = 0;
+
+    // game thread
+    std::unordered_map<int, std::shared_ptr<Connection>> connections;
+    std::unordered_map<int, int> users; // uid -> connection id
+    std::map<TimerId, std::shared_ptr<asio::steady_timer>> timers;
+    TimerId next_timer = 0;
+
+    Service* FindService(std::string_view id) const {
+        for (auto* s : services)
+            if (s->Id() == id)
+                return s;
+        return nullptr;
+    }
+
+    void Accept();
+    void Dispatch(const std::shared_ptr<Connection>& conn, std::shared_ptr<TBase_Cmd> cmd);
+    void Closed(const std::shared_ptr<Connection>& conn);
+};
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection(GameServer::Impl& server, Tcp::socket socket, int id)
+    : FServer(server), FStrand(asio::make_strand(server.io)), FSocket(std::move(socket)) {
+    session.id = id;
+    std::error_code ec;
+    auto ep = FSocket.remote_endpoint(ec);
+    session.peer = ec ? "?" : ep.address().to_string() + ":" + std::to_string(ep.port());
+    FSocket.set_option(Tcp::no_delay(true), ec);
+}
+
+void Connection::Start() {
+    ReadNext();
+}
+
+void Connection::ReadNext() {
+    asio::post(FStrand, [self = shared_from_this()] { self->ReadHeader(); });
+}
+
+void Connection::ReadHeader() {
+    if (FLost)
+        return;
+    asio::async_read(
+        FSocket, asio::buffer(FHeader),
+        asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec, std::size_t) {
+            if (ec)
+                return self->Lost(ec == asio::error::eof ? "closed by the client" : ec.message());
+            std::size_t length = ReadLe32(self->FHeader) & 0x7fffffffu;
+            if (length > GameServer::kMaxReceiveFrame)
+                return self->Lost("frame of " + std::to_string(length) + " bytes is over the limit");
+            self->ReadPayload(length);
+        }));
+}
+
+void Connection::ReadPayload(std::size_t length) {
+    FFrame.resize(8 + length);
+    std::copy(std::begin(FHeader), std::end(FHeader), FFrame.begin());
+    asio::async_read(
+        FSocket, asio::buffer(FFrame.data() + 8, length),
+        asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec, std::size_t) {
+            if (ec)
+                return self->Lost(ec == asio::error::eof ? "closed by the client" : ec.message());
+            self->OnFrame();
+        }));
+}
+
+void Connection::OnFrame() {
+    auto& reader = ThreadReader();
+    reader.Clear();
+    auto space = reader.Free_Space();
+    std::copy(FFrame.begin(), FFrame.end(), space.begin());
+    reader.Commit(FFrame.size());
+    if (FFrame.capacity() > 4096)
+        std::vector<std::uint8_t>().swap(FFrame); // a large frame does not keep its memory
+    auto result = reader.Next();
+    auto name = session.Name(); // the id and peer never change after construction
+    if (result.Kind == net::FrameReader::Error) {
+        reader.Clear();
+        return Lost("bad frame: " + result.Error);
+    }
+    if (result.Kind != net::FrameReader::Frame) {
+        engine::Debug::Log("server: " + name + ": frame dropped (CRC mismatch)");
+        reader.Clear();
+        return ReadHeader();
+    }
+    auto message = net::FrameReader::Split(result.Payload);
+    std::shared_ptr<TBase_Cmd> cmd;
+    if (!message) {
+        engine::Debug::Log("server: " + name + ": frame dropped (payload lengths do not fit)");
+    } else if (auto* service = FServer.FindService(message->Cmd_Id); !service) {
+        engine::Debug::Log("server: " + name + ": unknown service \"" + std::string(message->Cmd_Id) + "\"");
+    } else {
+        try {
+            cmd = service->Decode(message->Job_Id, message->Body);
+            if (!cmd)
+                engine::Debug::Log("server: " + name + ": unknown message \"" + std::string(message->Cmd_Id) +
+                                   " " + std::string(message->Job_Id) + "\"");
+        } catch (const std::exception& e) {
+            engine::Debug::Log("server: " + name + ": " + std::string(message->Job_Id) +
+                               " does not decode: " + e.what());
+        }
+    }
+    reader.Clear();
+    if (!cmd)
+        return ReadHeader();
+    // The next frame is read once the game thread has handled this one, so a
+    // client that floods requests only ever has one waiting.
+    asio::post(FServer.game, [server = &FServer, self = shared_from_this(), cmd = std::move(cmd)]() mutable {
+        server->Dispatch(self, std::move(cmd));
+    });
+}
+
+void Connection::Send(std::string frame) {
+    asio::post(FStrand, [self = shared_from_this(), frame = std::move(frame)]() mutable {
+        if (self->FLost || self->FCloseAfterWrites)
+            return;
+        self->FQueued += frame.size();
+        if (self->FQueued > GameServer::kMaxQueuedBytes)
+            return self->Lost("too many unsent replies (the client does not read)");
+        self->FWrites.push_back(std::move(frame));
+        if (!self->FWriting)
+            self->WriteNext();
+    });
+}
+
+void Connection::WriteNext() {
+    if (FLost) {
+        FWrites.clear();
+        FQueued = 0;
+    }
+    if (FWrites.empty()) {
+        FWriting = false;
+        if (FCloseAfterWrites)
+            Shutdown();
+        return;
+    }
+    FWriting = true;
+    asio::async_write(
+        FSocket, asio::buffer(FWrites.front()),
+        asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec, std::size_t) {
+            // The buffer in flight stays queued until here, also when the
+            // connection was lost meanwhile.
+            self->FQueued -= self->FWrites.front().size();
+            self->FWrites.pop_front();
+            if (ec)
+                self->Lost("write failed: " + ec.message());
+            self->WriteNext();
+        }));
+}
+
+void Connection::Close(bool flush) {
+    asio::post(FStrand, [self = shared_from_this(), flush] {
+        self->FCloseAfterWrites = true;
+        if (!flush || !self->FWriting)
+            self->Shutdown();
+    });
+}
+
+void Connection::Shutdown() {
+    // The pending read fails once the socket is shut, which reports the loss
+    // to the game thread through Lost.
+    std::error_code ec;
+    FSocket.shutdown(Tcp::socket::shutdown_both, ec);
+    FSocket.close(ec);
+}
+
+void Connection::Lost(const std::string& why) {
+    if (FLost)
+        return;
+    FLost = true;
+    engine::Debug::Log("server: " + session.Name() + ": connection closed: " + why);
+    std::error_code ec;
+    FSocket.close(ec);
+    if (!FWriting) {
+        FWrites.clear();
+        FQueued = 0;
+    }
+    asio::post(FServer.game, [server = &FServer, self = shared_from_this()] { server->Closed(self); });
+}
+
+// ---------------------------------------------------------------- Impl
+
+void GameServer::Impl::Accept() {
+    acceptor.async_accept(asio::make_strand(io), [this](std::error_code ec, Tcp::socket socket) {
+        if (ec) {
+            if (ec == asio::error::operation_aborted)
+                return;
+            engine::Debug::Log("server: accept failed: " + ec.message());
+            // Out of descriptors: try again shortly instead of spinning.
+            auto timer = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(50));
+            timer->async_wait([this, timer](std::error_code) { Accept(); });
+            return;
+        }
+        asio::post(game, [this, socket = std::move(socket)]() mutable {
+            auto conn = std::make_shared<Connection>(*this, std::move(socket), ++next_id);
+            connections.emplace(conn->session.id, conn);
+            conn->Start();
+        });
+        Accept();
+    });
+}
+
+void GameServer::Impl::Dispatch(const std::shared_ptr<Connection>& conn, std::shared_ptr<TBase_Cmd> cmd) {
+    auto& session = conn->session;
+    if (session.closing || !connections.count(session.id))
+        return;
+    if (auto* service = FindService(cmd->Cmd_Id)) {
+        try {
+            service->Handle(session, *cmd);
+        } catch (const std::exception& e) {
+            engine::Debug::Log("server: " + session.Name() + ": " + cmd->Job_Id + " failed: " + e.what());
+        }
+    }
+    if (!session.closing)
+        conn->ReadNext();
+}
+
+void GameServer::Impl::Closed(const std::shared_ptr<Connection>& conn) {
+    auto& session = conn->session;
+    if (!connections.erase(session.id))
+        return;
+    session.closing = true;
+    for (auto* service : services) {
+        try {
+            service->OnClosed(session);
+        } catch (const std::exception& e) {
+            engine::Debug::Log("server: " + session.Name() + ": closing failed: " + e.what());
+        }
+    }
+    if (session.uid) {
+        auto it = users.find(session.uid);
+        if (it != users.end() && it->second == session.id)
+            users.erase(it);
+    }
+}
+
+// ---------------------------------------------------------------- GameServer
+
+GameServer::GameServer(const Settings& settings) : FImpl(std::make_unique<Impl>(settings)) {}
+
+GameServer::~GameServer() {
+    Stop();
+}
+
+void GameServer::AddService(Service& service) {
+    FImpl->services.push_back(&service);
+}
+
+int GameServer::Start() {
+    auto& i = *FImpl;
+    Tcp::endpoint ep(asio::ip::make_address(i.settings.bind), static_cast<unsigned short>(i.settings.port));
+    i.acceptor.open(ep.protocol());
+    i.acceptor.set_option(Tcp::acceptor::reuse_address(true));
+    i.acceptor.bind(ep);
+    i.acceptor.listen(asio::socket_base::max_listen_connections);
+    i.port = i.acceptor.local_endpoint().port();
+    i.Accept();
+    for (int t = 0; t < i.settings.io_threads; ++t)
+        i.threads.emplace_back([&i] { i.io.run(); });
+    return i.port;
+}
+
+void GameServer::Stop() {
+    auto& i = *FImpl;
+    if (i.threads.empty())
+        return;
+    asio::post(i.game, [&i] {
+        std::error_code ec;
+        i.acceptor.close(ec);
+        for (auto& [id, timer] : i.timers)
+            timer->cancel();
+        i.timers.clear();
+        for (auto& [id, conn] : i.connections)
+            conn->Close(false);
+    });
+    i.work.reset();
+    // The connections wind down on their own; whatever is left after half a
+    // second is stopped.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    auto check = std::make_shared<asio::steady_timer>(i.game);
+    auto wait = std::make_shared<std::function<void()>>();
+    *wait = [&i, check, deadline, wait] {
+        if (i.connections.empty() || std::chrono::steady_clock::now() >= deadline) {
+            i.io.stop();
+            *wait = nullptr; // breaks the cycle
+            return;
+        }
+        check->expires_after(std::chrono::milliseconds(5));
+        check->async_wait([wait](std::error_code) {
+            if (*wait)
+                (*wait)();
+        });
+    };
+    asio::post(i.game, [wait] { (*wait)(); });
+    for (auto& t : i.threads)
+        t.join();
+    i.threads.clear();
+}
+
+int GameServer::Port() const {
+    return FImpl->port;
+}
+
+std::size_t GameServer::FrameSize(const TBase_Cmd& cmd) {
+    return ThreadEncoder().Encode(cmd).size();
+}
+
+bool GameServer::Send(Session& session, const TBase_Cmd& cmd) {
+    auto it = FImpl->connections.find(session.id);
+    if (it == FImpl->connections.end() || session.closing)
+        return false;
+    auto frame = ThreadEncoder().Encode(cmd);
+    if (frame.empty() || frame.size() > kMaxSendFrame) {
+        engine::Debug::Log("server: " + session.Name() + ": " + cmd.Job_Id + " not sent: its frame of " +
+                           std::to_string(frame.size()) + " bytes is over the client's bound");
+        return false;
+    }
+    it->second->Send(std::string(reinterpret_cast<const char*>(frame.data()), frame.size()));
+    return true;
+}
+
+void GameServer::Close(Session& session, bool flush) {
+    auto it = FImpl->connections.find(session.id);
+    if (it == FImpl->connections.end())
+        return;
+    session.closing = true;
+    it->second->Close(flush);
+}
+
+Session* GameServer::FindSession(int id) {
+    auto it = FImpl->connections.find(id);
+    return it == FImpl->connections.end() ? nullptr : &it->second->session;
+}
+
+Session* GameServer::FindUser(int uid) {
+    auto it = FImpl->users.find(uid);
+    return it == FImpl->users.end() ? nullptr : FindSession(it->second);
+}
+
+Session* GameServer::SetUser(Session& session, int uid) {
+    auto& users = FImpl->users;
+    if (session.uid && session.uid != uid) {
+        auto it = users.find(session.uid);
+        if (it != users.end() && it->second == session.id)
+            users.erase(it);
+    }
+    Session* older = nullptr;
+    if (auto it = users.find(uid); it != users.end() && it->second != session.id) {
+        older = FindSession(it->second);
+        if (older)
+            older->replaced = true;
+    }
+    users[uid] = session.id;
+    session.uid = uid;
+    return older;
+}
+
+void GameServer::ForEachSession(const std::function<void(Session&)>& fn) {
+    for (auto& [id, conn] : FImpl->connections)
+        if (!conn->session.closing)
+            fn(conn->session);
+}
+
+std::size_t GameServer::SessionCount() const {
+    return FImpl->connections.size();
+}
+
+GameServer::TimerId GameServer::After(std::chrono::milliseconds delay, std::function<void()> fn) {
+    auto& i = *FImpl;
+    auto id = ++i.next_timer;
+    auto timer = std::make_shared<asio::steady_timer>(i.game, delay);
+    i.timers.emplace(id, timer);
+    timer->async_wait([&i, id, fn = std::move(fn)](std::error_code ec) {
+        if (ec || !i.timers.erase(id))
+            return;
+        fn();
+    });
+    return id;
+}
+
+void GameServer::Cancel(TimerId id) {
+    auto it = FImpl->timers.find(id);
+    if (it == FImpl->timers.end())
+        return;
+    it->second->cancel();
+    FImpl->timers.erase(it);
+}
+
+void GameServer::Post(std::function<void()> fn) {
+    asio::post(FImpl->game, std::move(fn));
+}
+
+} // namespace server

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "server/Session.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TBase_Cmd;
+
+namespace server {
+
+class Service;
+struct Settings;
+
+// The game protocol's TCP side: one acceptor, many connections, services by
+// service id. Network work (reading, CRC, inflate, decode, writing) runs on
+// the I/O threads; every service handler, timer and send runs on one game
+// thread (an asio strand), so services need no locks.
+class GameServer {
+public:
+    // The client never takes a frame over 2048 bytes; nothing larger is sent.
+    static constexpr std::size_t kMaxSendFrame = 2048;
+    // A frame, or its inflated payload, over this closes the connection.
+    static constexpr std::size_t kMaxReceiveFrame = 64 * 1024;
+    // A connection whose unsent replies pile up past this is closed.
+    static constexpr std::size_t kMaxQueuedBytes = 256 * 1024;
+
+    explicit GameServer(const Settings& settings);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // Before Start. The server does not own the service.
+    void AddService(Service& service);
+    // Listens and starts the I/O threads; returns the bound port.
+    int Start();
+    void Stop();
+    int Port() const;
+
+    // ---- game thread only ----
+    // Frames and queues one message; false (and a log line) when it is over
+    // kMaxSendFrame and was not sent.
+    bool Send(Session& session, const TBase_Cmd& cmd);
+    // Sends every queued reply first when flush is set, then closes.
+    void Close(Session& session, bool flush);
+    Session* FindSession(int id);
+    Session* FindUser(int uid);
+    // Makes uid the session's user; returns the other session that held it
+    // (marked replaced; it keeps its uid for the services' clean-up), or null.
+    Session* SetUser(Session& session, int uid);
+    void ForEachSession(const std::function<void(Session&)>& fn);
+    std::size_t SessionCount() const;
+
+    using TimerId = std::uint64_t;
+    // Runs fn on the game thread after the delay, unless cancelled.
+    TimerId After(std::chrono::milliseconds delay, std::function<void()> fn);
+    void Cancel(TimerId id);
+
+    // ---- any thread ----
+    // Runs fn on the game thread.
+    void Post(std::function<void()> fn);
+
+    // The size of the frame that Send would write (tests of the bound).
+    static std::size_t FrameSize(const TBase_Cmd& cmd);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> FImpl;
+};
+
+} // namespace server

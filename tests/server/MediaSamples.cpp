@@ -1,0 +1,89 @@
+#include "MediaSamples.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <mpg123.h>
+#include <zlib.h>
+
+namespace server::test {
+
+std::string MakeJpeg(int width, int height) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < width; ++x) {
+            row[x * 3] = static_cast<unsigned char>(x * 255 / (width > 1 ? width - 1 : 1));
+            row[x * 3 + 1] =
+                static_cast<unsigned char>(cinfo.next_scanline * 255 / (height > 1 ? height - 1 : 1));
+            row[x * 3 + 2] = 128;
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::string jpeg(reinterpret_cast<char*>(out), size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return jpeg;
+}
+
+std::uint8_t MuLawEncode(int sample) {
+    int sign = (sample >> 8) & 0x80;
+    int m = sample < 0 ? -sample : sample;
+    if (m > 32635)
+        m = 32635;
+    m += 132;
+    int e = 7;
+    for (int mask = 0x4000; (m & mask) == 0 && e > 0; mask >>= 1)
+        --e;
+    int mantissa = (m >> (e + 3)) & 0x0F;
+    return static_cast<std::uint8_t>(~(sign | (e << 4) | mantissa));
+}
+
+std::string Zip(const std::string& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+             static_cast<uLong>(bytes.size()));
+    out.resize(size);
+    return out;
+}
+
+DecodedAudio DecodeMp3(const std::string& mp3) {
+    DecodedAudio audio;
+    mpg123_handle* h = mpg123_new(nullptr, nullptr);
+    if (!h)
+        return audio;
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+    mpg123_open_feed(h);
+    mpg123_feed(h, reinterpret_cast<const unsigned char*>(mp3.data()), mp3.size());
+    unsigned char buf[16384];
+    for (;;) {
+        std::size_t done = 0;
+        int rc = mpg123_read(h, buf, sizeof buf, &done);
+        if (rc == MPG123_NEW_FORMAT) {
+            int enc = 0;
+            mpg123_getformat(h, &audio.rate, &audio.channels, &enc);
+        }
+        auto* s = reinterpret_cast<std::int16_t*>(buf);
+        audio.samples.insert(audio.samples.end(), s, s + done / 2);
+        if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT)
+            break;
+    }
+    mpg123_delete(h);
+    return audio;
+}
+
+} // namespace server::test

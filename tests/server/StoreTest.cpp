@@ -1,0 +1,120 @@
+#include "server/Store.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace server {
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string File() const { return dir.Path() + "/tessaro.db"; }
+};
+
+TEST_F(StoreTest, SignInFindsTheSameUserByKindAndKeyAndGivesNewUsersTheStartingProfile) {
+    Store store(File());
+    bool created = false;
+    auto a = store.SignIn("guest", "device-1", 10000, &created);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(a.chip, 10000);
+    EXPECT_EQ(a.sex, 1);
+    EXPECT_EQ(a.image_no, 0);
+    EXPECT_EQ(a.nickname, "");
+    auto again = store.SignIn("guest", "device-1", 10000, &created);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(again.uid, a.uid);
+    // The same text under another sign-in kind is another user.
+    auto other = store.SignIn("GooglePlay", "device-1", 10000, &created);
+    EXPECT_TRUE(created);
+    EXPECT_NE(other.uid, a.uid);
+}
+
+TEST_F(StoreTest, ChipsAndPictureSurviveReopeningTheFile) {
+    int uid = 0;
+    {
+        Store store(File());
+        uid = store.SignIn("guest", "d", 10000).uid;
+        ASSERT_EQ(store.AddChips(uid, -2500, "test"), 7500);
+        store.SetProfile(uid, "阿明", 0, -2, "https://h/photo/0a0b0c0d.jpg");
+    }
+    Store store(File());
+    auto user = store.User(uid);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->chip, 7500);
+    EXPECT_EQ(user->nickname, "阿明");
+    EXPECT_EQ(user->sex, 0);
+    EXPECT_EQ(user->image_no, -2);
+    EXPECT_EQ(user->image_url, "https://h/photo/0a0b0c0d.jpg");
+}
+
+TEST_F(StoreTest, AChipChangeThatWouldGoBelowZeroChangesNothing) {
+    Store store(File());
+    int uid = store.SignIn("guest", "d", 100).uid;
+    EXPECT_FALSE(store.AddChips(uid, -101, "loss"));
+    EXPECT_EQ(store.User(uid)->chip, 100);
+    EXPECT_FALSE(store.AddChips(uid + 99, 5, "nobody"));
+    EXPECT_EQ(store.AddChips(uid, -100, "loss"), 0);
+}
+
+TEST_F(StoreTest, FreeChipsStopAtTheDailyLimitAndStartAgainTheNextDay) {
+    Store store(File());
+    int uid = store.SignIn("guest", "d", 10000).uid;
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(store.ClaimFreeChips(uid, "2026-12-22", 5, 2000), 10000 + 2000 * i);
+    EXPECT_FALSE(store.ClaimFreeChips(uid, "2026-12-22", 5, 2000));
+    EXPECT_EQ(store.User(uid)->chip, 20000);
+    EXPECT_EQ(store.ClaimFreeChips(uid, "2026-12-23", 5, 2000), 22000);
+}
+
+TEST_F(StoreTest, TheLeaderboardKeepsTheBestScoreAndOrdersTiesByTheEarlierEntry) {
+    Store store(File());
+    int a = store.SignIn("guest", "a", 0).uid;
+    int b = store.SignIn("guest", "b", 0).uid;
+    int c = store.SignIn("guest", "c", 0).uid;
+    store.EnterScore(a, 500, 100);
+    store.EnterScore(b, 900, 200);
+    store.EnterScore(c, 500, 50);  // same score as a, entered earlier
+    store.EnterScore(b, 100, 300); // worse than b's best: ignored
+    EXPECT_EQ(store.LeaderCount(), 3);
+    std::vector<int> order;
+    for (int place = 0; place < 3; ++place)
+        order.push_back(store.LeaderAt(place)->user.uid);
+    EXPECT_EQ(order, (std::vector<int>{b, c, a}));
+    EXPECT_EQ(store.LeaderAt(0)->score, 900);
+    EXPECT_EQ(store.LeaderAt(0)->updated, 200);
+    EXPECT_FALSE(store.LeaderAt(3));
+    EXPECT_FALSE(store.LeaderAt(-1));
+    for (int place = 0; place < 3; ++place)
+        EXPECT_EQ(store.LeaderOf(order[place])->place, place);
+    int d = store.SignIn("guest", "d", 0).uid;
+    EXPECT_FALSE(store.LeaderOf(d));
+}
+
+TEST_F(StoreTest, MarqueeLinesAfterAnIdComeInIdOrder) {
+    Store store(File());
+    int first = store.AddMarquee("one");
+    int second = store.AddMarquee("two");
+    store.AddMarquee("three");
+    auto lines = store.MarqueesAfter(first);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].id, second);
+    EXPECT_EQ(lines[1].text, "three");
+    EXPECT_EQ(store.MarqueesAfter(0).size(), 3u);
+}
+
+TEST_F(StoreTest, TextIsBoundNotSpliced) {
+    Store store(File());
+    std::string nasty = "x'); DROP TABLE users; --";
+    int uid = store.SignIn("guest", nasty, 10).uid;
+    store.SetProfile(uid, nasty, 1, 0, "");
+    EXPECT_EQ(store.User(uid)->nickname, nasty);
+    EXPECT_EQ(store.SignIn("guest", nasty, 10).uid, uid);
+    store.AddUpload(UploadKind::Photo, nasty, uid, "photo/x.jpg");
+    EXPECT_EQ(store.Upload(UploadKind::Photo, nasty), "photo/x.jpg");
+    EXPECT_FALSE(store.Upload(UploadKind::Voice, nasty));
+}
+
+} // namespace
+} // namespace server

@@ -29,6 +29,7 @@ constexpr const char* Usage = "usage: tessaro-cli [--host H] [--port P] [--data-
 struct Arguments {
     TClient_Config::Flags Flags;
     std::optional<std::string> Script;
+    bool Help = false;
 };
 
 // Throws std::invalid_argument for a bad command line.
@@ -37,8 +38,8 @@ Arguments Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
-            std::cout << Usage;
-            std::exit(0);
+            args.Help = true;
+            continue;
         }
         if (i + 1 >= argc) {
             throw std::invalid_argument(flag == "--host" || flag == "--port" || flag == "--data-dir" ||
@@ -65,10 +66,20 @@ Arguments Parse(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The command table first: --help lists it.
+    cli::Console console(std::cout);
+    cli::Event_Log events(console);
+    events.Add_Commands();
+    cli::Add_Session_Commands(console, events);
+
     Arguments args;
     TClient_Config config;
     try {
         args = Parse(argc, argv);
+        if (args.Help) {
+            std::cout << Usage << "\nCommands:\n" << console.Usage();
+            return 0;
+        }
         config = TClient_Config::Load(args.Flags);
     } catch (const std::invalid_argument& e) {
         std::cerr << "tessaro-cli: " << e.what() << "\n" << Usage;
@@ -83,14 +94,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    cli::Console console(std::cout);
     engine::Debug::SetSink([&console](std::string_view line) { console.Print("log", line); });
     TClient_Config::Set_Current(config);
     engine::PlayerPrefs::Open(config.Prefs_File());
-
-    cli::Event_Log events(console);
-    events.Add_Commands();
-    cli::Add_Session_Commands(console, events);
     TClient& client = TClient::Instance();
     console.Set_Frame([&client] { client.Update(); });
 

@@ -33,7 +33,9 @@ struct TClient_Config {
     std::string Port = Default_Port;
     std::filesystem::path Data_Dir;
     std::filesystem::path Config_Dir;
-    // Every "key = value" line of the config file, also those of other parts.
+    // Every "key = value" line of the config file, also those of other parts
+    // ("device_id" names the device at sign-in in place of its hardware
+    // address, for several clients on one machine).
     std::map<std::string, std::string> File_Settings;
 
     // The settings from the flags, the environment and the config file.

@@ -107,6 +107,8 @@ TEST(AssetCatalogue, EveryLineResolvesToAValidFileOfItsKind) {
                 ++frames;
             }
             EXPECT_GT(frames, 0) << Where(l) << "a sprite folder starts with frame s00";
+            // frame names are two digits, so that name order is frame order
+            EXPECT_LE(frames, 100) << Where(l);
             for (const auto& entry : fs::directory_iterator(dir)) {
                 if (entry.path().extension() == ".png") {
                     const std::string stem = entry.path().stem().string();

@@ -1,6 +1,7 @@
 #include "shell/IniFile.h"
 
 #include "engine/Debug.h"
+#include "engine/Resources.h"
 
 #include <algorithm>
 #include <cctype>
@@ -147,6 +148,16 @@ void IniFile::LoadText(std::string_view text, bool bMerge) {
             current->AddKey(line);
         }
     }
+}
+
+bool IniFile::LoadResource(const std::string& path, bool bMerge) {
+    const auto text = engine::Resources::LoadText(path);
+    if (!text) {
+        engine::Debug::Log("IniFile: no text resource " + path);
+        return false;
+    }
+    LoadText(*text, bMerge);
+    return true;
 }
 
 bool IniFile::Load(const std::filesystem::path& file) {

@@ -74,6 +74,9 @@ public:
     // Reads a text (a text resource's contents); without bMerge every section
     // is removed first.
     void LoadText(std::string_view text, bool bMerge = false);
+    // Reads the text resource at that path ("RandName"); false (and a log
+    // line) when there is none.
+    bool LoadResource(const std::string& path, bool bMerge = false);
     // Reads a file; false (and a log line) when it cannot be read.
     bool Load(const std::filesystem::path& file);
     bool Load(const std::filesystem::path& file, bool bMerge);

@@ -1,5 +1,7 @@
 #include "shell/IniFile.h"
 
+#include "engine/Resources.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,4 +116,13 @@ TEST(IniFile, SectionNamesNeedTwoCharacters) {
     ASSERT_EQ(ini.Sections().size(), 1u);
     EXPECT_EQ(ini.GetValue_AsString("AB", "y", std::nullopt), "2");
     EXPECT_EQ(ini.GetValue_AsString("AB", "x", "none"), "none");
+}
+
+TEST(IniFile, TextResources) {
+    engine::Resources::RegisterText("RandName", "[RandomName]\nMin_Name_Len=2\n");
+    IniFile ini;
+    ASSERT_TRUE(ini.LoadResource("RandName"));
+    EXPECT_EQ(ini.GetValue_AsInt("RandomName", "Min_Name_Len", 1), 2);
+    EXPECT_FALSE(ini.LoadResource("NoSuchText"));
+    engine::Resources::ClearRegistered();
 }

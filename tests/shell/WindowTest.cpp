@@ -165,6 +165,9 @@ TEST_F(ShellTest, ConnectionLostDialog) {
     EXPECT_EQ(window->Message_Text->text, "連線失敗，重新連線");
     EXPECT_TRUE(window->Retry_Button->gameObject()->activeSelf());
     EXPECT_FALSE(window->Exit_Button->gameObject()->activeSelf()); // empty exit label
+    // The retry button alone, centred in its row.
+    const auto row = window->Retry_Button->gameObject()->parent()->rectTransform()->CanvasRect();
+    EXPECT_NEAR(window->Retry_Button->rectTransform()->CanvasRect().center().x, row.center().x, 1e-3);
     H::Click("Retry_Button");
     H::Step();
     EXPECT_EQ(retries, 1);

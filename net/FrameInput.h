@@ -30,6 +30,8 @@ public:
     bool Received(std::size_t count, std::string& failure);
 
     std::size_t Buffered() const { return reader_.Size(); }
+    // Forgets buffered bytes, for a new connection.
+    void Clear() { reader_.Clear(); }
 
 private:
     bool Handle(std::span<const std::uint8_t> payload, std::string& failure);

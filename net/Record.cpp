@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -57,56 +58,79 @@ std::size_t Utf8_Sequence(std::string_view s, std::size_t i) {
 
 // ---- writer ----
 
-void JsonWriter::Separate() {
-    if (comma_)
-        out_ += ',';
+JsonWriter::JsonWriter(std::string& out) : out_(out) {
+    std::size_t used = out_.size();
+    out_.resize(std::max<std::size_t>(out_.capacity(), used + 256));
+    cur_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+}
+
+JsonWriter::~JsonWriter() {
+    out_.resize(static_cast<std::size_t>(cur_ - out_.data()));
+}
+
+void JsonWriter::Grow(std::size_t n) {
+    std::size_t used = static_cast<std::size_t>(cur_ - out_.data());
+    out_.resize(std::max(out_.size() * 2, used + n + 256));
+    cur_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
 }
 
 void JsonWriter::Begin_Object() {
+    Room(2);
     Separate();
-    out_ += '{';
+    *cur_++ = '{';
     comma_ = false;
 }
 
 void JsonWriter::End_Object() {
-    out_ += '}';
+    Room(1);
+    *cur_++ = '}';
     comma_ = true;
 }
 
 void JsonWriter::Begin_Array() {
+    Room(2);
     Separate();
-    out_ += '[';
+    *cur_++ = '[';
     comma_ = false;
 }
 
 void JsonWriter::End_Array() {
-    out_ += ']';
+    Room(1);
+    *cur_++ = ']';
     comma_ = true;
 }
 
 void JsonWriter::Key(std::string_view name) {
-    String(name);
-    out_ += ':';
+    // Member names are the fields' C++ identifiers: nothing to escape.
+    Room(name.size() + 4);
+    Separate();
+    *cur_++ = '"';
+    cur_ = std::copy(name.begin(), name.end(), cur_);
+    *cur_++ = '"';
+    *cur_++ = ':';
     comma_ = false;
 }
 
 void JsonWriter::Null() {
+    Room(5);
     Separate();
-    out_ += "null";
+    cur_ = std::copy_n("null", 4, cur_);
     comma_ = true;
 }
 
 void JsonWriter::Bool(bool value) {
+    Room(6);
     Separate();
-    out_ += value ? "true" : "false";
+    cur_ = value ? std::copy_n("true", 4, cur_) : std::copy_n("false", 5, cur_);
     comma_ = true;
 }
 
 void JsonWriter::Int(std::int64_t value) {
+    Room(24);
     Separate();
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out_.append(buf, r.ptr);
+    cur_ = std::to_chars(cur_, end_, value).ptr;
     comma_ = true;
 }
 
@@ -115,10 +139,9 @@ void JsonWriter::Number(double value) {
         Null();
         return;
     }
+    Room(40);
     Separate();
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out_.append(buf, r.ptr);
+    cur_ = std::to_chars(cur_, end_, value).ptr;
     comma_ = true;
 }
 
@@ -127,48 +150,45 @@ void JsonWriter::Number(float value) {
         Null();
         return;
     }
+    Room(40);
     Separate();
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out_.append(buf, r.ptr);
+    cur_ = std::to_chars(cur_, end_, value).ptr;
     comma_ = true;
 }
 
 void JsonWriter::String(std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
+    // At most six bytes out for one byte in (\u00XX; U+FFFD is three).
+    Room(s.size() * 6 + 3);
     Separate();
-    out_ += '"';
-    std::size_t run = 0; // start of the bytes that need no escaping
+    *cur_++ = '"';
     std::size_t i = 0;
-    auto flush = [&] { out_.append(s.data() + run, i - run); };
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            *cur_++ = static_cast<char>(c);
             ++i;
-            continue;
-        }
-        if (c >= 0x80) {
+        } else if (c >= 0x80) {
             std::size_t n = Utf8_Sequence(s, i);
             if (n != 0) {
+                cur_ = std::copy_n(s.data() + i, n, cur_);
                 i += n;
-                continue;
-            }
-            flush();
-            out_ += "\xEF\xBF\xBD";
-        } else {
-            flush();
-            if (c == '"' || c == '\\') {
-                out_ += '\\';
-                out_ += static_cast<char>(c);
             } else {
-                char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                out_.append(esc, sizeof esc);
+                cur_ = std::copy_n("\xEF\xBF\xBD", 3, cur_);
+                ++i;
             }
+        } else if (c == '"' || c == '\\') {
+            *cur_++ = '\\';
+            *cur_++ = static_cast<char>(c);
+            ++i;
+        } else {
+            cur_ = std::copy_n("\\u00", 4, cur_);
+            *cur_++ = hex[c >> 4];
+            *cur_++ = hex[c & 15];
+            ++i;
         }
-        run = ++i;
     }
-    flush();
-    out_ += '"';
+    *cur_++ = '"';
     comma_ = true;
 }
 
@@ -222,6 +242,13 @@ bool JsonValue::Get_String(std::string& out) const {
         return false;
     out.assign(v);
     return true;
+}
+
+std::size_t JsonValue::Array_Size() const {
+    dom::array array;
+    if (Element(element_).get_array().get(array) != simdjson::SUCCESS)
+        return 0;
+    return array.size();
 }
 
 bool JsonValue::For_Each_Impl(bool (*fn)(void*, const JsonValue&), void* ctx) const {

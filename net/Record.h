@@ -88,7 +88,10 @@ struct RecordInfo {
 // UTF-8 become U+FFFD, so the output is always valid JSON.
 class JsonWriter {
 public:
-    explicit JsonWriter(std::string& out) : out_(out) {}
+    explicit JsonWriter(std::string& out);
+    ~JsonWriter(); // trims out to what was written
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
 
     void Begin_Object();
     void End_Object();
@@ -104,8 +107,20 @@ public:
     void Record(const RecordInfo& info, const void* record);
 
 private:
-    void Separate();
+    // Writes straight into out's storage through a cursor; out grows ahead.
+    char* Room(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - cur_) < n)
+            Grow(n);
+        return cur_;
+    }
+    void Grow(std::size_t n);
+    void Separate() {
+        if (comma_)
+            *cur_++ = ',';
+    }
     std::string& out_;
+    char* cur_;
+    char* end_;
     bool comma_ = false;
 };
 
@@ -121,6 +136,8 @@ public:
     bool Get_Double(double& out) const;
     bool Get_String(std::string& out) const;
     bool Read_Record(const RecordInfo& info, void* record) const;
+    // The number of elements of an array, 0 for anything else.
+    std::size_t Array_Size() const;
 
     // Calls fn(element) for every element of an array; false when this is not
     // an array or fn returns false.
@@ -178,6 +195,7 @@ template <class T> bool Read_Value(T& v, const JsonValue& j) {
         return Read_Value(*v, j);
     } else if constexpr (Is_Vector<T>::value) {
         v.clear();
+        v.reserve(j.Array_Size());
         return j.For_Each([&v](const JsonValue& e) {
             v.emplace_back();
             return Read_Value(v.back(), e);

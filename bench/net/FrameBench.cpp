@@ -1,0 +1,176 @@
+// The receive and send paths of one representative table-state frame.
+//   Inflate      zlib inflate of its payload alone (the floor)
+//   ReceivePath  CRC + inflate + JSON parse + record built
+//   SendPath     record to JSON, compress, CRC, frame
+// "allocs/frame" counts heap allocations per frame inside the framing layer
+// (FrameReader, FrameEncoder on a ready body); it must stay 0.
+
+#include "net/Crc32.h"
+#include "net/DecoderTable.h"
+#include "net/FrameEncoder.h"
+#include "net/FrameReader.h"
+#include "support/TableSample.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+std::atomic<bool> g_counting{false};
+
+} // namespace
+
+void* operator new(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using test_support::TEvent_Sample_Table;
+
+struct Sample {
+    std::vector<std::uint8_t> frame;
+    std::string body;
+    std::size_t payload_size = 0;
+    Sample() {
+        auto table = test_support::Make_Table_Sample();
+        body = table.To_Json();
+        net::FrameEncoder encoder;
+        auto f = encoder.Encode(table);
+        frame.assign(f.begin(), f.end());
+        payload_size = encoder.Payload_Length();
+    }
+};
+
+const Sample& The_Sample() {
+    static Sample s;
+    return s;
+}
+
+void Inflate(benchmark::State& state) {
+    const auto& s = The_Sample();
+    std::vector<std::uint8_t> out(s.payload_size);
+    z_stream z{};
+    inflateInit(&z);
+    for (auto _ : state) {
+        inflateReset(&z);
+        z.next_in = const_cast<Bytef*>(s.frame.data() + 8);
+        z.avail_in = static_cast<uInt>(s.frame.size() - 8);
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        if (inflate(&z, Z_FINISH) != Z_STREAM_END)
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    inflateEnd(&z);
+    state.counters["json_bytes"] = static_cast<double>(s.body.size());
+    state.counters["frame_bytes"] = static_cast<double>(s.frame.size());
+}
+BENCHMARK(Inflate);
+
+void ReceivePath(benchmark::State& state) {
+    const auto& s = The_Sample();
+    static const auto table = net::DecoderTable::Of<TEvent_Sample_Table>();
+    net::FrameReader reader;
+    long frames = 0;
+    long framing_allocs = 0;
+    for (auto _ : state) {
+        std::memcpy(reader.Free_Space().data(), s.frame.data(), s.frame.size());
+        g_counting = true;
+        long before = g_allocations.load();
+        reader.Commit(s.frame.size());
+        auto r = reader.Next(); // CRC and inflate
+        auto m = net::FrameReader::Split(r.Payload);
+        framing_allocs += g_allocations.load() - before;
+        g_counting = false;
+        auto cmd = table.Decode(m->Job_Id, m->Body); // JSON parse and record
+        benchmark::DoNotOptimize(cmd.get());
+        reader.Consume();
+        ++frames;
+    }
+    state.counters["allocs/frame"] = static_cast<double>(framing_allocs) / static_cast<double>(frames);
+}
+BENCHMARK(ReceivePath);
+
+void SendPath(benchmark::State& state) {
+    const auto table = test_support::Make_Table_Sample();
+    net::FrameEncoder encoder;
+    const auto& s = The_Sample();
+    for (auto _ : state) {
+        auto frame = encoder.Encode(table);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    // The framing layer alone, on a body that is ready: no allocation once warm.
+    encoder.Encode("TTessaro_Service", "TEvent_Sample_Table", s.body);
+    g_counting = true;
+    long before = g_allocations.load();
+    for (int i = 0; i < 100; ++i)
+        benchmark::DoNotOptimize(encoder.Encode("TTessaro_Service", "TEvent_Sample_Table", s.body).data());
+    long allocs = g_allocations.load() - before;
+    g_counting = false;
+    state.counters["allocs/frame"] = static_cast<double>(allocs) / 100.0;
+}
+BENCHMARK(SendPath);
+
+void Crc32_Frame(benchmark::State& state) {
+    const auto& s = The_Sample();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Crc32::Compute(s.frame, 8, s.frame.size()));
+}
+BENCHMARK(Crc32_Frame);
+
+void Json_Decode(benchmark::State& state) {
+    const auto& s = The_Sample();
+    for (auto _ : state) {
+        TEvent_Sample_Table t;
+        net::From_Json(t, s.body);
+        benchmark::DoNotOptimize(&t);
+    }
+}
+BENCHMARK(Json_Decode);
+
+void Json_Encode(benchmark::State& state) {
+    const auto table = test_support::Make_Table_Sample();
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        table.Append_Json(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(Json_Encode);
+
+void Compress_OneShot(benchmark::State& state) {
+    // For comparison: zlib's one-shot compress of the same payload.
+    const auto& s = The_Sample();
+    std::vector<std::uint8_t> payload(s.payload_size);
+    uLongf n = static_cast<uLongf>(payload.size());
+    uncompress(payload.data(), &n, s.frame.data() + 8, static_cast<uLong>(s.frame.size() - 8));
+    std::vector<std::uint8_t> out(compressBound(n));
+    for (auto _ : state) {
+        uLongf len = static_cast<uLongf>(out.size());
+        compress(out.data(), &len, payload.data(), n);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(Compress_OneShot);
+
+} // namespace
+
+BENCHMARK_MAIN();

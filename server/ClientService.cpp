@@ -88,10 +88,17 @@ void ClientService::OnLogin(Session& s, TReq_Login& req) {
     }
     bool created = false;
     auto user = FStore.SignIn(kind, key, FSettings.start_chips, &created);
-    if (kind == "GooglePlay" && req.Binding_Picture_Url &&
-        *req.Binding_Picture_Url != user.binding_picture_url) {
-        FStore.SetBindingPicture(user.uid, *req.Binding_Picture_Url);
-        user.binding_picture_url = *req.Binding_Picture_Url;
+    if (kind == "GooglePlay" && req.Binding_Picture_Url) {
+        auto picture = *req.Binding_Picture_Url;
+        if (picture.size() > kMaxUrl) {
+            Refused(s,
+                    "TReq_Login: an account picture address of " + std::to_string(picture.size()) + " bytes");
+            picture.clear();
+        }
+        if (picture != user.binding_picture_url) {
+            FStore.SetBindingPicture(user.uid, picture);
+            user.binding_picture_url = picture;
+        }
     }
     if (Session* older = FServer.SetUser(s, user.uid)) {
         // The same user signed in elsewhere: the older connection is told

@@ -28,6 +28,9 @@ public:
     static constexpr std::size_t kMaxChatText = 100;
     static constexpr int kFeelings = 20;
     static constexpr int kToFeelings = 5;
+    // Longest account picture address kept; a longer one would make the
+    // sign-in reply too large for the client's frame.
+    static constexpr std::size_t kMaxUrl = 512;
 
     ClientService(GameServer& server, Store& store, Lobby& lobby, const Settings& settings,
                   const UploadUrls& urls);

@@ -61,6 +61,29 @@ TEST_F(SignInTest, AGooglePlayBindingIsKnownByTheAccountWhateverTheDevice) {
     EXPECT_NE(guest.UID, a);
 }
 
+TEST_F(SignInTest, TheAccountPictureIsPictureMinusOneAndAnOverlongAddressIsNotKept) {
+    auto picture_after_login = [&](const std::string& url) {
+        auto c = Connect();
+        TReq_Login req;
+        req.Binding_Type = "GooglePlay";
+        req.Binding_Account = "g-pic";
+        req.Binding_Picture_Url = url;
+        c->Send(req);
+        auto login = c->Wait<TRet_Login>("TRet_Login");
+        EXPECT_TRUE(login && !login->Error);
+        TReq_Update_ProFile update;
+        update.Sex = 1;
+        update.Image_No = -1;
+        update.NickName = "帳號";
+        c->Send(update);
+        auto ret = c->Wait<TRet_Update_ProFile>("TRet_Update_ProFile");
+        EXPECT_TRUE(ret && !ret->Error);
+        return ret ? ret->Image_Url.value_or("?") : "?";
+    };
+    EXPECT_EQ(picture_after_login("https://example.org/me.png"), "https://example.org/me.png");
+    EXPECT_EQ(picture_after_login("https://example.org/" + std::string(3000, 'p')), "");
+}
+
 TEST_F(SignInTest, ASignInWithoutItsKeyIsRefusedWithAMessage) {
     struct Case {
         const char* what;

@@ -1,0 +1,202 @@
+#include "ServerFixture.h"
+
+#include "net/FrameEncoder.h"
+#include "server/ClientService.h"
+#include "server/Lobby.h"
+#include "server/TitleService.h"
+
+#include <thread>
+#include <zlib.h>
+
+namespace server {
+namespace {
+
+using test::ServerFixture;
+using test::TestClient;
+
+std::string Frame(std::string_view cmd_id, std::string_view job, std::string_view body) {
+    net::FrameEncoder encoder;
+    auto f = encoder.Encode(cmd_id, job, body);
+    return std::string(reinterpret_cast<const char*>(f.data()), f.size());
+}
+
+void PutLe32(std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A frame around any payload bytes, compressed or not, with a correct CRC.
+std::string RawFrame(const std::string& payload, bool compress) {
+    std::string data = payload;
+    if (compress) {
+        uLongf size = compressBound(static_cast<uLong>(payload.size()));
+        data.assign(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(data.data()), &size,
+                  reinterpret_cast<const Bytef*>(payload.data()), static_cast<uLong>(payload.size()),
+                  Z_BEST_COMPRESSION);
+        data.resize(size);
+    }
+    std::string frame(8, '\0');
+    PutLe32(frame, 0, static_cast<std::uint32_t>(data.size()) | (compress ? 0x80000000u : 0));
+    PutLe32(frame, 4, crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    return frame + data;
+}
+
+class BadInputTest : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        StartServer();
+        bystander = Guest("bystander");
+    }
+    // The other clients are still served.
+    void ExpectBystanderServed() {
+        bystander->Send(TReq_Player_CC());
+        EXPECT_TRUE(bystander->Wait<TRet_Player_CC>("TRet_Player_CC"));
+    }
+    std::unique_ptr<TestClient> bystander;
+};
+
+TEST_F(BadInputTest, FramesThatDoNotDecodeAreLoggedAndDroppedAndTheConnectionGoesOn) {
+    auto c = Guest("d");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    };
+    auto bad_crc = Frame("TTitle_Service", "TReq_Player_CC", "{}");
+    bad_crc[4] ^= 0x55;
+    std::string short_payload = "\xC8\x05\x10\x00\x00\x00TT";
+    for (const auto& k : std::vector<Case>{
+             {"bad CRC", bad_crc, "CRC mismatch"},
+             {"payload lengths", RawFrame(short_payload, false), "lengths do not fit"},
+             {"unknown service", Frame("TNo_Service", "TReq_X", "{}"), "unknown service \"TNo_Service\""},
+             {"unknown message", Frame("TTitle_Service", "TReq_Nothing", "{}"), "unknown message"},
+             {"not JSON", Frame("TTitle_Service", "TReq_Free_Chip", "{\"Type\":"), "does not decode"},
+             {"wrong type", Frame("TTitle_Service", "TReq_Free_Chip", "{\"Type\":\"one\"}"),
+              "does not decode"},
+             {"reply sent as request", Frame("TTitle_Service", "TRet_Free_Chip", "{\"Chip\":99999999}"),
+              "not a request the server takes"},
+         }) {
+        c->SendRaw(k.bytes);
+        EXPECT_TRUE(log.WaitFor(k.logged)) << k.what;
+        c->Send(TReq_Player_CC());
+        EXPECT_TRUE(c->Wait<TRet_Player_CC>("TRet_Player_CC")) << k.what << ": the connection goes on";
+    }
+    c->Send(TReq_Title_Data());
+    EXPECT_EQ(c->Wait<TRet_Title_Data>("TRet_Title_Data")->Chip, 10000) << "the fake reply changed nothing";
+    ExpectBystanderServed();
+}
+
+TEST_F(BadInputTest, OversizedFramesAndCompressedBombsCloseOnlyThatConnection) {
+    std::string huge_word(8, '\0');
+    PutLe32(huge_word, 0, 0x80000000u | (64 * 1024 + 1));
+    std::string bomb_body = "{\"Text\":\"" + std::string(1 << 20, 'a') + "\"}";
+    std::string bomb_payload =
+        std::string("\x0f\x0e", 2) + std::string(4, '\0') + "TClient_Service" + "TReq_Chat_Text" + bomb_body;
+    PutLe32(bomb_payload, 2, static_cast<std::uint32_t>(bomb_body.size()));
+    auto bomb = RawFrame(bomb_payload, true);
+    ASSERT_LT(bomb.size(), 8u * 1024) << "a small frame that inflates to a megabyte";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    };
+    for (const auto& k : std::vector<Case>{
+             {"frame over 64 KiB", huge_word, "over the limit"},
+             {"compressed bomb", bomb, "bad frame"},
+         }) {
+        auto c = Guest(std::string("victim ") + k.what);
+        c->SendRaw(k.bytes);
+        EXPECT_TRUE(c->WaitClosed()) << k.what;
+        EXPECT_TRUE(log.WaitFor(k.logged)) << k.what;
+        ExpectBystanderServed();
+    }
+    EXPECT_TRUE(bystander->Silent("TEvent_Chat_Text"));
+}
+
+TEST_F(BadInputTest, AClientThatStopsInTheMiddleOfAFrameIsForgotten) {
+    auto c = Connect();
+    auto frame = Frame("TTitle_Service", "TReq_Player_CC", "{}");
+    c->SendRaw(frame.substr(0, 5));
+    c.reset();
+    EXPECT_TRUE(log.WaitFor("closed by the client"));
+    std::size_t sessions = 0;
+    for (int i = 0; i < 200 && (sessions = OnGameThread([&] { return core->Game().SessionCount(); })) != 1;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(sessions, 1u);
+    ExpectBystanderServed();
+}
+
+// ---------------------------------------------------------------- keep-alive
+
+class KeepAliveTest : public ServerFixture {};
+
+TEST_F(KeepAliveTest, AConnectionThatLeavesThreePingsUnansweredIsClosed) {
+    settings.ping_interval = std::chrono::milliseconds(40);
+    StartServer();
+    auto quiet = Guest("quiet");
+    auto lively = Guest("lively");
+    quiet->answer_pings = false;
+    // Both read (and the lively one answers) until the quiet one is closed.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!quiet->WaitClosed(std::chrono::milliseconds(5)) && std::chrono::steady_clock::now() < deadline)
+        lively->Next(std::chrono::milliseconds(5));
+    EXPECT_TRUE(quiet->WaitClosed(std::chrono::milliseconds(1)));
+    EXPECT_EQ(quiet->pings_seen, 3);
+    EXPECT_TRUE(log.Contains("no answer to 3 pings"));
+    lively->Send(TReq_Player_CC());
+    EXPECT_TRUE(lively->Wait<TRet_Player_CC>("TRet_Player_CC"));
+    EXPECT_GE(lively->pings_seen, 3);
+}
+
+// ---------------------------------------------------------------- frame bound
+
+// The largest messages the lobby and session services can build still fit
+// the client's 2048-byte frame: seats full of the longest ids, nicknames and
+// chat lines of the most characters, each a control character that JSON
+// writes as a six-byte escape, and the longest picture address sign-in keeps.
+TEST(FrameBoundTest, TheLargestMessagesFitTheClientsFrame) {
+    std::string nick;
+    for (std::size_t i = 0; i < ClientService::kMaxNickName; ++i)
+        nick += '\x01';
+    std::string text;
+    for (std::size_t i = 0; i < ClientService::kMaxChatText; ++i)
+        text += '\x01';
+    std::string url(ClientService::kMaxUrl, 'u');
+
+    TRet_Room_List rooms;
+    rooms.Get_User_Data = true;
+    rooms.Chip = rooms.Score = rooms.Rank = INT32_MIN;
+    rooms.Room_Data_ary.emplace();
+    for (int r = 0; r < Lobby::kRoomsPerArea; ++r) {
+        TCmd_Room_Data room;
+        room.Room_Id = INT32_MIN;
+        room.User_ary = std::vector<int>(Lobby::kSeats, INT32_MIN + r);
+        rooms.Room_Data_ary->push_back(room);
+    }
+    TRet_Login login;
+    login.UID = INT32_MIN;
+    login.NickName = nick;
+    login.eMail = url;
+    login.Image_Url = url;
+    login.Error_Message = std::string(300, '\x02');
+    TEvent_Chat_Voice voice;
+    voice.NickName = nick;
+    voice.Image_Url = url;
+    voice.Voice_Url = url;
+    TEvent_Chat_Text chat;
+    chat.Text = text;
+    TRet_LeaderBoard board;
+    board.NickName = nick;
+    board.Image_Url = url;
+    board.Update_DateTime = "2026-12-22 23:59:59";
+    board.Score = INT64_MIN;
+    for (const TBase_Cmd* cmd :
+         std::initializer_list<const TBase_Cmd*>{&rooms, &login, &voice, &chat, &board})
+        EXPECT_LE(GameServer::FrameSize(*cmd), GameServer::kMaxSendFrame) << cmd->Job_Id;
+}
+
+} // namespace
+} // namespace server

@@ -3,15 +3,19 @@
 // Components and their lifecycle.
 //
 // Contract (called by the engine, never by other code):
-// - Awake: once, when the component is created (after the whole template when
-//   it is part of a prefab or scene being built; see BuildScope).
+// - Awake: once, when the component is created on an active object (after
+//   the whole template when it is part of a prefab or scene being built; see
+//   BuildScope). On an object that is inactive in the hierarchy, Awake waits
+//   for the object's first activation, so a window's lookups of its named
+//   children always see them active.
 // - OnEnable / OnDisable: when the component becomes active and enabled (after
 //   Awake) and when it stops being so (its object or an ancestor is
 //   deactivated, it is disabled, or it is destroyed while active).
 // - Start: once, at the beginning of the first frame in which the component is
 //   active and enabled, before any Update of that frame.
 // - Update: every frame while active and enabled.
-// - OnDestroy: once, when its object is destroyed (scene change included).
+// - OnDestroy: once, when its object is destroyed (scene change included), if
+//   Awake ran.
 //   Window singletons clear their cached instance here (or hold it as a
 //   Weak<T>, which turns empty by itself).
 // Deactivating the object stops the component's timed sequences; disabling

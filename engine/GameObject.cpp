@@ -103,7 +103,11 @@ void GameObject::PropagateActive(bool now_active) {
             continue;
         }
         if (now_active) {
-            if (c->awoken_ && c->enabled_) {
+            if (!c->awoken_) {
+                if (!BuildScope::Open()) {
+                    c->RunAwake(); // first activation: Awake, then OnEnable
+                }
+            } else if (c->enabled_) {
                 c->RunEnable();
             }
         } else {
@@ -272,7 +276,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     if (BuildScope::Open()) {
         BuildScope::Defer(c);
-    } else {
+    } else if (activeInHierarchy()) {
         c->RunAwake();
     }
 }
@@ -333,7 +337,7 @@ void GameObject::Destroy(GameObject* obj) {
         }
     }
     for (Component* c : comps) {
-        if (!c->destroyed_) {
+        if (!c->destroyed_ && c->awoken_) {
             Guarded("OnDestroy", [&] { c->OnDestroy(); });
         }
     }
@@ -360,7 +364,9 @@ void GameObject::Destroy(Component* component) {
     if (component->sequences_ > 0) {
         SequenceRunner::StopAll(component);
     }
-    Guarded("OnDestroy", [&] { component->OnDestroy(); });
+    if (component->awoken_) {
+        Guarded("OnDestroy", [&] { component->OnDestroy(); });
+    }
     component->destroyed_ = true;
     component->MarkDead();
     auto& list = obj->components_;
@@ -404,7 +410,7 @@ void BuildScope::Commit() {
     auto list = std::move(state.pending);
     state.pending.clear();
     for (auto& weak : list) {
-        if (Component* c = weak.get(); c && !c->awoken_) {
+        if (Component* c = weak.get(); c && !c->awoken_ && c->object_->activeInHierarchy()) {
             c->RunAwake();
         }
     }

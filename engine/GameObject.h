@@ -18,7 +18,8 @@
 // - Components added while a prefab or a scene is being built get Awake (and
 //   OnEnable) when the whole build is done, in the order they were added, so
 //   Awake can look up named children of the template. Outside a build Awake
-//   runs inside AddComponent.
+//   runs inside AddComponent. Either way a component of an object that is
+//   inactive in the hierarchy gets Awake at the object's first activation.
 
 #include "engine/Weak.h"
 

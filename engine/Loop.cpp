@@ -80,7 +80,7 @@ void Loop::RunFrame(float dt, double real_dt) {
         }
     }
     for (Component* c : batch) {
-        if (!c->started_ && c->isActiveAndEnabled()) {
+        if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
             c->started_ = true;
             c->Start();
         }

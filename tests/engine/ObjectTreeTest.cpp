@@ -139,15 +139,26 @@ TEST_F(TreeTest, LifecycleOrderAcrossFrames) {
         << "no Update while disabled or inactive";
 }
 
-TEST_F(TreeTest, StartWaitsForTheFirstActiveFrame) {
+TEST_F(TreeTest, AwakeAndStartWaitForTheFirstActivation) {
     GameObject* obj = GameObject::Create("O", canvas);
     obj->SetActive(false);
     obj->AddComponent<Recorder>();
+    GameObject* inner = GameObject::Create("Inner", obj);
+    auto* needs = obj->AddComponent<NeedsChild>();
     Headless::Step();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"O.Awake"}));
+    EXPECT_TRUE(g_calls.empty()) << "nothing runs on an object that was never active";
     obj->SetActive(true);
+    EXPECT_EQ(needs->found, inner) << "Awake at the first activation sees the children active";
     Headless::Step();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"O.Awake", "O.OnEnable", "O.Start", "O.Update"}));
+
+    // Destroyed before it was ever active: no OnDestroy either.
+    g_calls.clear();
+    GameObject* never = GameObject::Create("Never", canvas);
+    never->SetActive(false);
+    never->AddComponent<Recorder>();
+    GameObject::Destroy(never);
+    EXPECT_TRUE(g_calls.empty());
 }
 
 TEST_F(TreeTest, DestroyDetachesAtOnceAndEmptiesWeakReferences) {

@@ -4,6 +4,7 @@
 #include "engine/Input.h"
 #include "engine/Resources.h"
 #include "shell/TAD_Image.h"
+#include "shell/TBusy_Image.h"
 #include "shell/TBusy_Window.h"
 #include "shell/TDiscount_Window.h"
 #include "shell/TMessage_Window.h"
@@ -223,4 +224,19 @@ TEST_F(ShellTest, BannerStripStaysAfterTheBannerHides) {
     EXPECT_TRUE(strip->gameObject()->activeSelf()); // the band stays covered
     TAD_Image::Off();
     EXPECT_FALSE(strip->gameObject()->activeSelf());
+}
+
+TEST_F(ShellTest, SmallSpinnerTurnsItsShadesOncePerSecond) {
+    GameObject* panel = GameObject::Create("Busy_Image", Canvas());
+    std::vector<engine::Image*> images;
+    for (int i = 0; i < 12; ++i)
+        images.push_back(
+            GameObject::Create("Loading_Image" + std::to_string(i), panel)->AddComponent<engine::Image>());
+    panel->AddComponent<TBusy_Image>();
+    H::Step(0.25f); // k = 3: image 3 is black, the one before it nearly white
+    EXPECT_EQ(images[3]->color.r, 0);
+    EXPECT_FLOAT_EQ(images[4]->color.r, 1.0f / 12);
+    EXPECT_FLOAT_EQ(images[2]->color.r, 11.0f / 12);
+    H::Step(1.0f); // a whole turn later the same picture
+    EXPECT_EQ(images[3]->color.r, 0);
 }

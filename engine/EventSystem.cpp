@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/InputField.h"
+#include "engine/RectMask.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -45,8 +46,14 @@ void Hit(GameObject& o, Vec2 p, GameObject*& top) {
     if (!o.activeSelf()) {
         return;
     }
-    if (IsTarget(o) && o.rectTransform()->CanvasRect().Contains(p)) {
+    bool inside = o.rectTransform()->CanvasRect().Contains(p);
+    if (inside && IsTarget(o)) {
         top = &o;
+    }
+    if (!inside) {
+        if (auto* mask = o.GetComponent<RectMask>(); mask && mask->enabled()) {
+            return; // the point is outside the clipping rectangle of everything below
+        }
     }
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         Hit(*o.GetChild(i), p, top);

@@ -14,7 +14,8 @@ class InputField;
 // focused text input. The hit test takes the top-most object, in drawing
 // order (scene roots, then the persistent set; parents before children;
 // later siblings in front), that is active, contains the point and has an
-// enabled raycast-target graphic or a pointer-handling component.
+// enabled raycast-target graphic or a pointer-handling component, and is not
+// clipped away by a RectMask above it.
 class EventSystem {
 public:
     static GameObject* Raycast(Vec2 point);

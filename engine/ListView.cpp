@@ -1,6 +1,7 @@
 #include "engine/ListView.h"
 
 #include "engine/Debug.h"
+#include "engine/RectMask.h"
 #include "engine/RectTransform.h"
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 namespace engine {
 
 void ListView::Awake() {
+    if (!gameObject()->GetComponent<RectMask>()) {
+        gameObject()->AddComponent<RectMask>();
+    }
     content_ = gameObject()->FindChild("Content");
     if (!content_) {
         content_ = GameObject::Create("Content", gameObject());

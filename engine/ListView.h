@@ -11,7 +11,7 @@
 // - ReloadData asks the data source again and rebuilds the visible cells;
 //   RefreshActiveCellViews only redraws them; a cell scrolled out of view is
 //   deactivated and kept for reuse.
-// - Dragging the list scrolls it.
+// - Dragging the list scrolls it. The list clips its cells (RectMask).
 
 #include "engine/Component.h"
 #include "engine/PointerHandler.h"

@@ -1,4 +1,5 @@
 #include "engine/ListView.h"
+#include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
@@ -130,6 +131,15 @@ TEST_F(ListViewTest, RefreshRedrawsOnlyTheVisibleCellsAndReloadAsksAgain) {
     rows.count = 0;
     list->ReloadData();
     EXPECT_TRUE(list->activeCells().empty());
+}
+
+TEST_F(ListViewTest, ThePointerReachesCellsOnlyInsideTheList) {
+    list->ReloadData();
+    // Row 3 reaches 72 units below the list (which spans y 60..660 of the
+    // canvas); its label sits across the list's lower edge.
+    GameObject* label = list->activeCells()[3]->gameObject()->GetChild(0);
+    EXPECT_EQ(EventSystem::Raycast({640, 80}), label);
+    EXPECT_NE(EventSystem::Raycast({640, 30}), label);
 }
 
 TEST_F(ListViewTest, DraggingScrolls) {

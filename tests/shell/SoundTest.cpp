@@ -2,6 +2,7 @@
 
 #include "engine/AudioClip.h"
 #include "engine/AudioListener.h"
+#include "engine/AudioSource.h"
 
 using engine::PlayerPrefs;
 
@@ -77,4 +78,25 @@ TEST_F(ShellTest, MusicFollowsTheSwitchAndWaitsWhilePaused) {
     THelper::Music_Flag(false);
     THelper::PlayMusic("Title", 0, 0, true);
     EXPECT_EQ(music->Track(), "");
+}
+
+TEST_F(ShellTest, AListenerGoneWithItsSceneIsReplacedOnTheNextEffect) {
+    auto clip = engine::AudioClip::Create("Click", 10, 1, 16000);
+    // A scene with its own listener: effects play through it.
+    engine::SceneManager::Register("WithCamera", [](engine::GameObject& canvas) {
+        engine::GameObject::Create("Main Camera", &canvas)->AddComponent<engine::AudioListener>();
+    });
+    engine::SceneManager::LoadScene("WithCamera");
+    H::Step();
+    auto* first = THelper::PlaySound(clip);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->gameObject()->name(), "Main Camera");
+
+    engine::SceneManager::Register("Bare", [](engine::GameObject&) {});
+    engine::SceneManager::LoadScene("Bare");
+    H::Step();
+    auto* second = THelper::PlaySound(clip);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->gameObject(), Canvas());
+    EXPECT_EQ(sounds->Plays().size(), 2u);
 }

@@ -2,12 +2,36 @@
 
 #include "session/TUser.h"
 
+#include <concepts>
 #include <memory>
 #include <vector>
 
 struct TRet_Login;
 struct TRet_Update_ProFile;
 struct TEvent_Chat_Voice;
+
+// The five fields that every record about a user carries.
+template <class R>
+concept User_Fields = requires(const R& r) {
+    { r.Image_No } -> std::convertible_to<int>;
+    { r.Image_Url } -> std::convertible_to<TString>;
+    { r.NickName } -> std::convertible_to<TString>;
+    { r.Sex } -> std::convertible_to<int>;
+    { r.Chip } -> std::convertible_to<int>;
+};
+// A leaderboard row: a user by UId at a place, with its score and time.
+template <class R>
+concept Leaderboard_Row = User_Fields<R> && requires(const R& r) {
+    { r.UId } -> std::convertible_to<int>;
+    { r.Idx } -> std::convertible_to<int>;
+    r.Score;
+    r.Update_DateTime;
+};
+// A user as the table sends it, keyed by Id (TUser itself is not one).
+template <class R>
+concept Table_User = User_Fields<R> && !std::same_as<R, TUser> && requires(const R& r) {
+    { r.Id } -> std::convertible_to<int>;
+};
 
 // The directory of every user met so far, in the order first met, one entry
 // per id, with the signed-in player as the owner. Main thread only: it is fed
@@ -49,6 +73,19 @@ public:
                        int chip);
 
     // ---- Lobby and table services (added with their clients) -------------------------------------------
+    // Their records live beside the lobby and table clients, above this
+    // layer, so these overloads take any record of the right shape instead
+    // of naming the types.
+
+    // A leaderboard row of the lobby (TRet_LeaderBoard, TRet_LeaderBoard_Data):
+    // the row's user, found or added by UId.
+    TUser* Decode_Data(const Leaderboard_Row auto& row) {
+        return Update_User(row.UId, row.Image_No, row.Image_Url, row.NickName, row.Sex, row.Chip);
+    }
+    // A user record of the table (TCmd_User): found or added by Id.
+    TUser* Decode_Data(const Table_User auto& user) {
+        return Update_User(user.Id, user.Image_No, user.Image_Url, user.NickName, user.Sex, user.Chip);
+    }
 
 private:
     const std::shared_ptr<TUser>& Add_Shared(int id);

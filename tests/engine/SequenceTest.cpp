@@ -37,6 +37,12 @@ protected:
     void TearDown() override { Headless::Reset(); }
     GameObject* obj = nullptr;
     Owner* owner = nullptr;
+    // Counters the sequences of a test write to; members, so that sequences
+    // still running when the test body ends (stopped by TearDown) find them.
+    int alive = 0;
+    int steps = 0;
+    int mine = 0;
+    int theirs = 0;
 };
 
 // The frame (Time::frameCount) in which the sequence resumed after one await.
@@ -168,9 +174,6 @@ Sequence Forever(int* alive, int* steps) {
 TEST_F(SequenceTest, StopAllStopsOnlyTheOwnersSequencesAndReleasesThem) {
     GameObject* other_obj = GameObject::Create("Other", SceneManager::Active().Canvas());
     auto* other = other_obj->AddComponent<Owner>();
-    int alive = 0;
-    int mine = 0;
-    int theirs = 0;
     owner->StartCoroutine(Forever(&alive, &mine));
     owner->StartCoroutine(Forever(&alive, &mine));
     other->StartCoroutine(Forever(&alive, &theirs));
@@ -186,8 +189,6 @@ TEST_F(SequenceTest, StopAllStopsOnlyTheOwnersSequencesAndReleasesThem) {
 }
 
 TEST_F(SequenceTest, StopOneById) {
-    int alive = 0;
-    int steps = 0;
     SequenceId a = owner->StartCoroutine(Forever(&alive, &steps));
     owner->StartCoroutine(Forever(&alive, &steps));
     owner->StopCoroutine(a);
@@ -197,8 +198,6 @@ TEST_F(SequenceTest, StopOneById) {
 }
 
 TEST_F(SequenceTest, DeactivatingOrDestroyingTheOwnerStopsThemDisablingDoesNot) {
-    int alive = 0;
-    int steps = 0;
     GameObject* panel = GameObject::Create("Panel", SceneManager::Active().Canvas());
     obj->SetParent(panel);
 
@@ -220,8 +219,6 @@ TEST_F(SequenceTest, DeactivatingOrDestroyingTheOwnerStopsThemDisablingDoesNot) 
 }
 
 TEST_F(SequenceTest, AnInactiveOwnerStartsNothing) {
-    int alive = 0;
-    int steps = 0;
     obj->SetActive(false);
     EXPECT_EQ(owner->StartCoroutine(Forever(&alive, &steps)), 0u);
     EXPECT_EQ(alive, 0);

@@ -182,6 +182,12 @@ template <class T> bool Read_Value(T& v, const JsonValue& j) {
         double d;
         if (!j.Get_Double(d))
             return false;
+        if constexpr (std::is_same_v<T, float>) {
+            // Past the float range (what would round to infinity) fails, like an int out of range.
+            constexpr double limit = (2.0 - 1.0 / (1 << 24)) * 0x1p127;
+            if (d >= limit || d <= -limit)
+                return false;
+        }
         v = static_cast<T>(d);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {

@@ -130,6 +130,7 @@ TEST(Record, WrongTypesFailTheDecode) {
         R"({"UID":2147483648})",             // past int32
         R"({"Score":18446744073709551615})", // past int64
         R"({"UID":null})",                   // null for a plain int
+        R"({"TimeOut":1e39})",               // past float
         R"({"VIP":1})",                      // number for bool
         R"({"NickName":5})",                 // number for string
         R"({"Dice_ary":{}})",                // object for array

@@ -345,6 +345,19 @@ TEST_F(TSocketTest, ConnectThatCannotStartReturnsMinusOne) {
     }
 }
 
+TEST_F(TSocketTest, ConnectAgainWhileAConnectIsPendingStartsAfresh) {
+    // A connect that may hang (no route on some machines, refused on others)
+    // is abandoned by the next Connect, which must not wait for it.
+    int first = socket.Connect("10.255.255.1", 9);
+    EXPECT_NE(first, 1);
+    auto started = std::chrono::steady_clock::now();
+    Delivered().clear();
+    socket.Disconnect(0);
+    Connect();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_EQ(Count("event:OnConnected:"), 1u);
+}
+
 TEST_F(TSocketTest, ReconnectAfterLossWorks) {
     Connect();
     server.Close();

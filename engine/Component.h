@@ -25,8 +25,10 @@
 #include "engine/Weak.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,15 @@ public:
 
     // ---- Timed sequences (engine/Sequence.h) ----
     SequenceId StartCoroutine(Sequence sequence);
+    // Starts the sequence a lambda (or other callable) makes, keeping the
+    // callable alive while it runs, so its captures stay valid.
+    template <class F>
+    requires std::is_invocable_r_v < Sequence, std::decay_t<F>
+    & > SequenceId StartCoroutine(F&& make) {
+        auto holder = std::make_shared<std::decay_t<F>>(std::forward<F>(make));
+        Sequence sequence = (*holder)();
+        return SequenceRunner::Start(this, std::move(sequence), std::move(holder));
+    }
     void StopCoroutine(SequenceId id);
     void StopAllCoroutines();
     std::size_t RunningCoroutines() const;

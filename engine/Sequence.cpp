@@ -16,6 +16,7 @@ struct Entry {
     SequenceId id = 0;
     Component* owner = nullptr;
     Sequence::Handle handle;
+    std::shared_ptr<void> keep;
     int suspended_frame = 0;
     bool suspended_at_end = false; // suspended during the end-of-frame pass
     bool running = false;
@@ -130,8 +131,13 @@ void SequenceRunner::Finish(void* p) {
     auto* e = static_cast<Entry*>(p);
     if (e->handle) {
         Sequence::Handle h = std::exchange(e->handle, {});
+        SequenceId child = h.promise().wait.kind == Kind::Child ? h.promise().wait.child : 0;
         h.destroy();
+        e->keep.reset();
         Adjust(e->owner, -1);
+        if (child != 0) {
+            Stop(child);
+        }
     }
 }
 
@@ -159,7 +165,7 @@ void SequenceRunner::Resume(void* p) {
     }
 }
 
-SequenceId SequenceRunner::Start(Component* owner, Sequence seq) {
+SequenceId SequenceRunner::Start(Component* owner, Sequence seq, std::shared_ptr<void> keep) {
     Sequence::Handle h = seq.Release();
     if (!h) {
         return 0;
@@ -177,6 +183,7 @@ SequenceId SequenceRunner::Start(Component* owner, Sequence seq) {
     e->id = ++r.next_id;
     e->owner = owner;
     e->handle = h;
+    e->keep = std::move(keep);
     r.entries.push_back(std::move(entry));
     Adjust(owner, +1);
     SequenceId id = e->id;

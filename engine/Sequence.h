@@ -31,11 +31,19 @@
 //   frame is destroyed (its locals are released); a sequence that stops
 //   itself ends at its next co_await.
 // - An exception escaping a sequence ends it and is rethrown from the frame.
+// - Lambdas: a coroutine lambda reads its captures from the lambda object, so
+//   calling a temporary lambda and starting the result leaves them dangling
+//   after the first co_await. Hand the lambda itself to StartCoroutine
+//   (StartCoroutine([this]() -> Sequence { ... })): it keeps the lambda alive
+//   as long as the sequence. Member functions and free functions taking their
+//   arguments by value are safe as they are.
+// - A sequence stopped while it awaits another also stops that one.
 
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -141,7 +149,8 @@ public:
 
     // Starts seq owned by owner (see StartCoroutine); 0 when it was not
     // started (the owner's object is inactive) or ended at once.
-    static SequenceId Start(Component* owner, Sequence seq);
+    // keep: what must live as long as the sequence (the lambda it came from).
+    static SequenceId Start(Component* owner, Sequence seq, std::shared_ptr<void> keep = nullptr);
     static void Stop(SequenceId id);
     static void StopAll(Component* owner);
     static bool IsRunning(SequenceId id);

@@ -249,6 +249,27 @@ TEST_F(SequenceTest, ASequenceMayStopOrDestroyItsOwnOwner) {
     EXPECT_EQ(SequenceRunner::Count(), 0u);
 }
 
+TEST_F(SequenceTest, AHandedOverLambdaKeepsItsCapturesAliveAcrossWaits) {
+    std::vector<std::string> log;
+    owner->StartCoroutine([&log, text = std::string(200, 'x')]() -> Sequence {
+        co_await NextFrame();
+        log.push_back(text);
+        co_await Wait(0.1f);
+        log.push_back(text.substr(0, 3));
+    });
+    Headless::Frames(10);
+    EXPECT_EQ(log, (std::vector<std::string>{std::string(200, 'x'), "xxx"}));
+}
+
+TEST_F(SequenceTest, StoppingASequenceStopsTheOneItAwaits) {
+    auto parent = [this]() -> Sequence { co_await Forever(&alive, &steps); };
+    SequenceId id = owner->StartCoroutine(parent);
+    EXPECT_EQ(alive, 1);
+    owner->StopCoroutine(id);
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(owner->RunningCoroutines(), 0u);
+}
+
 TEST_F(SequenceTest, AnExceptionEndsTheSequenceAndReachesTheFrame) {
     auto failing = []() -> Sequence {
         co_await NextFrame();

@@ -5,6 +5,9 @@
 // the check that what was committed is what the game asks for.
 
 #include "assets/AssetFiles.h"
+#include "engine/AudioClip.h"
+#include "engine/Resources.h"
+#include "engine/Sprite.h"
 #include "shell/IniFile.h"
 
 #include <gtest/gtest.h>
@@ -262,11 +265,42 @@ TEST(AssetCatalogue, AssetsFolderHoldsNoStrayFile) {
     }
 }
 
+// What the game asks for, it asks through the engine's resources: every line
+// must load there by its path, with the size or frame count the file has.
+TEST(AssetCatalogue, EveryLineLoadsThroughTheEngineResources) {
+    engine::Resources::SetAssetsFolder(Root());
+    for (const auto& l : Catalogue()) {
+        if (l.kind == "sprite") {
+            const auto sprite = engine::Resources::LoadSprite(l.path);
+            ASSERT_TRUE(sprite) << Where(l);
+            EXPECT_GT(sprite->width(), 0) << Where(l);
+            EXPECT_GT(sprite->height(), 0) << Where(l);
+        } else if (l.kind == "sprite-folder") {
+            const auto frames = engine::Resources::LoadSprites(l.path);
+            EXPECT_FALSE(frames.empty()) << Where(l);
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                EXPECT_EQ(frames[i]->name(), "s" + TwoDigits(static_cast<int>(i))) << Where(l);
+            }
+        } else if (l.kind == "clip" || l.kind == "music") {
+            EXPECT_TRUE(engine::Resources::LoadAudioClip(l.path)) << Where(l);
+        } else if (l.kind == "text") {
+            const auto text = engine::Resources::LoadText(l.path);
+            ASSERT_TRUE(text) << Where(l);
+            EXPECT_FALSE(text->empty()) << Where(l);
+        }
+    }
+}
+
 TEST(AssetCatalogue, RandomNamesReadWithTheGameIniReader) {
     const auto file = FileOf("text", "RandName");
     ASSERT_TRUE(file);
     IniFile ini;
     ASSERT_TRUE(ini.Load(*file));
+    IniFile from_resource;
+    engine::Resources::SetAssetsFolder(Root());
+    ASSERT_TRUE(from_resource.LoadResource("RandName", false));
+    EXPECT_EQ(from_resource.GetValue_AsString("RandomName", "Name0_0", std::nullopt),
+              ini.GetValue_AsString("RandomName", "Name0_0", std::nullopt));
     const int min_len = ini.GetValue_AsInt("RandomName", "Min_Name_Len", -1);
     const int max_len = ini.GetValue_AsInt("RandomName", "Max_Name_Len", -1);
     EXPECT_GE(min_len, 1);

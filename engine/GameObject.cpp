@@ -4,6 +4,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "engine/Tween.h"
 
 #include <algorithm>
@@ -20,6 +21,16 @@ std::vector<std::unique_ptr<GameObject>>& DeadObjects() {
 std::vector<std::unique_ptr<Component>>& DeadComponents() {
     static std::vector<std::unique_ptr<Component>> dead;
     return dead;
+}
+
+struct DelayedDestroy {
+    Weak<GameObject> obj;
+    double due;
+};
+
+std::vector<DelayedDestroy>& Delayed() {
+    static std::vector<DelayedDestroy> list;
+    return list;
 }
 
 struct BuildState {
@@ -349,6 +360,36 @@ void GameObject::Destroy(GameObject* obj) {
         o->MarkDead();
     }
     DeadObjects().push_back(obj->Detach());
+}
+
+void GameObject::Destroy(GameObject* obj, float delay) {
+    if (!obj || obj->destroyed_) {
+        return;
+    }
+    if (delay <= 0) {
+        Destroy(obj);
+        return;
+    }
+    Delayed().push_back({obj, Time::time() + delay});
+}
+
+void GameObject::DestroyDue() {
+    auto& list = Delayed();
+    const double now = Time::time();
+    std::vector<Weak<GameObject>> due;
+    std::erase_if(list, [&](DelayedDestroy& d) {
+        if (!d.obj) {
+            return true;
+        }
+        if (now >= d.due) {
+            due.push_back(d.obj);
+            return true;
+        }
+        return false;
+    });
+    for (auto& w : due) {
+        Destroy(w.get());
+    }
 }
 
 void GameObject::Destroy(Component* component) {

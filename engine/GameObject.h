@@ -42,8 +42,13 @@ public:
     static GameObject* Create(std::string name, GameObject* parent = nullptr);
     // Destroys obj and its subtree (see above); null and already destroyed objects are ignored.
     static void Destroy(GameObject* obj);
+    // Destroys obj `delay` seconds of game time from now, at the end of the
+    // first frame that reaches that time (unless it is gone by then).
+    static void Destroy(GameObject* obj, float delay);
     // Removes one component (not the RectTransform).
     static void Destroy(Component* component);
+    // The frame loop destroys the objects whose delay has run out.
+    static void DestroyDue();
     // Frees what was destroyed; the frame loop calls it at the end of each frame.
     static void FlushDestroyed();
 

@@ -98,6 +98,7 @@ void Loop::RunFrame(float dt, double real_dt) {
     }
     SequenceRunner::Tick(SequenceRunner::Phase::EndOfFrame);
     Input::EndFrame();
+    GameObject::DestroyDue();
 
     s.in_frame = false;
     GameObject::FlushDestroyed();

@@ -14,8 +14,9 @@
 //   6. tweens (Tween.h);
 //   7. the renderer, if a backend set one;
 //   8. end-of-frame sequences;
-//   9. destroyed objects are freed, then a scene change asked for during the
-//      frame happens.
+//   9. objects whose delayed destruction is due are destroyed, destroyed
+//      objects are freed, then a scene change asked for during the frame
+//      happens.
 // An exception from a component, a sequence or a tween ends the frame early
 // and propagates to the caller of RunFrame.
 

@@ -180,6 +180,21 @@ TEST_F(TreeTest, DestroyDetachesAtOnceAndEmptiesWeakReferences) {
     EXPECT_EQ(g_calls.size(), 2u);
 }
 
+TEST_F(TreeTest, DelayedDestroyWaitsForItsGameTime) {
+    GameObject* chip = GameObject::Create("Chip_Image", canvas);
+    Weak<GameObject> weak(chip);
+    GameObject::Destroy(chip, 1.0f);
+    Headless::Frames(3, 0.25f);
+    EXPECT_TRUE(weak);
+    Headless::Step(0.25f);
+    EXPECT_FALSE(weak) << "gone at the end of the frame that reaches 1 s";
+
+    GameObject* early = GameObject::Create("Early", canvas);
+    GameObject::Destroy(early, 5.0f);
+    GameObject::Destroy(early); // gone already: the delayed one does nothing later
+    Headless::Frames(30, 0.25f);
+}
+
 // Destroys a sibling and itself during Update; the rest of the frame must go on.
 class Destroyer : public Component {
 public:

@@ -85,7 +85,8 @@ struct RecordInfo {
 
 // Appends JSON text to a string. Strings are written as UTF-8; quotes,
 // backslashes and control characters are escaped, and bytes that are not
-// UTF-8 become U+FFFD, so the output is always valid JSON.
+// UTF-8 become U+FFFD, so the output is always valid JSON. While the writer
+// lives it owns the string's storage: append to out only through it.
 class JsonWriter {
 public:
     explicit JsonWriter(std::string& out);

@@ -22,11 +22,25 @@ void Slider::Set(float v, bool notify) {
         v = std::round(v);
     }
     if (v == value_) {
+        Place();
         return;
     }
     value_ = v;
+    Place();
     if (notify) {
         onValueChanged.Invoke(v);
+    }
+}
+
+void Slider::Place() {
+    float t = normalizedValue();
+    if (fillRect) {
+        fillRect->SetAnchorsAndOffsets({0, 0}, {t, 1}, {0, 0}, {0, 0});
+    }
+    if (handleRect) {
+        handleRect->anchorMin = {t, 0};
+        handleRect->anchorMax = {t, 1};
+        handleRect->anchoredPosition.x = 0;
     }
 }
 

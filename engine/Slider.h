@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class RectTransform;
+
 // A value between minValue and maxValue, dragged along the rectangle's width
 // (left = min). Changing it raises onValueChanged; SetValueWithoutNotify does not.
 class Slider : public Selectable {
@@ -13,6 +15,10 @@ public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
+    // Shown parts that follow the value: the fill spans the bar from its left
+    // edge to the value, the handle sits at the value.
+    RectTransform* fillRect = nullptr;
+    RectTransform* handleRect = nullptr;
 
     float value() const { return value_; }
     void SetValue(float v);
@@ -27,6 +33,7 @@ public:
 
 private:
     void Set(float v, bool notify);
+    void Place();
     float value_ = 0;
 };
 

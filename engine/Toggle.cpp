@@ -13,6 +13,9 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
 }
 
 void Toggle::Set(bool on, bool notify) {
+    if (graphic) {
+        graphic->SetEnabled(on);
+    }
     if (is_on_ == on) {
         return;
     }
@@ -21,6 +24,9 @@ void Toggle::Set(bool on, bool notify) {
         for (Toggle* other : std::vector<Toggle*>(group_->toggles_)) {
             if (other != this && other->is_on_) {
                 other->is_on_ = false;
+                if (other->graphic) {
+                    other->graphic->SetEnabled(false);
+                }
                 if (notify) {
                     other->onValueChanged.Invoke(false);
                 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Event.h"
+#include "engine/Graphic.h"
 #include "engine/Selectable.h"
 
 #include <vector>
@@ -16,6 +17,8 @@ class ToggleGroup;
 class Toggle : public Selectable {
 public:
     Event<bool> onValueChanged;
+    // The mark that shows the toggle is on: enabled exactly while isOn.
+    Graphic* graphic = nullptr;
 
     bool isOn() const { return is_on_; }
     void SetIsOn(bool on);

@@ -1,5 +1,6 @@
 #include "engine/Animator.h"
 #include "engine/Button.h"
+#include "engine/DrawList.h"
 #include "engine/EventSystem.h"
 #include "engine/EventTrigger.h"
 #include "engine/GameObject.h"
@@ -7,6 +8,7 @@
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/InputField.h"
+#include "engine/RectMask.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -311,6 +313,55 @@ TEST_F(ControlsTest, AnimatorTriggersPlayClipsWhoseKeyFramesCallNamedFunctions) 
     Headless::Frames(8, 0.25f);
     EXPECT_EQ(c->calls.size(), 3u) << "an inactive animator stands still";
     EXPECT_EQ(animator->triggerHistory(), (std::vector<std::string>{"Open", "Open"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlsTest, TheDrawListIsWhatThePlayerSeesBackToFront) {
+    GameObject* window = GameObject::Create("Window", canvas);
+    window->AddComponent<Image>();
+    auto* message = GameObject::Create("Message_Text", window)->AddComponent<Text>();
+    message->text = "離開遊戲?";
+    GameObject* hidden = GameObject::Create("Hidden", window);
+    hidden->AddComponent<Text>()->text = "not shown";
+    hidden->SetActive(false);
+
+    GameObject* toggle_obj = GameObject::Create("Music_Toggle", window);
+    auto* toggle = toggle_obj->AddComponent<Toggle>();
+    GameObject* mark = GameObject::Create("Checkmark", toggle_obj);
+    toggle->graphic = mark->AddComponent<Image>();
+    toggle->SetIsOn(false);
+
+    GameObject* bar = GameObject::Create("Timer_Bar", window);
+    bar->rectTransform()->sizeDelta = {200, 20};
+    auto* slider = bar->AddComponent<Slider>();
+    GameObject* fill = GameObject::Create("Fill", bar);
+    fill->AddComponent<Image>();
+    slider->fillRect = fill->rectTransform();
+    slider->SetValue(0.25f);
+
+    GameObject* viewport = GameObject::Create("Viewport", window);
+    viewport->rectTransform()->sizeDelta = {100, 100};
+    viewport->AddComponent<RectMask>();
+    GameObject::Create("Cell", viewport)->AddComponent<Text>()->text = "cell";
+
+    GameObject* front = GameObject::Create("Front", canvas);
+    front->AddComponent<Text>()->text = "front";
+
+    EXPECT_EQ(DrawList::VisibleTexts(), (std::vector<std::string>{"離開遊戲?", "cell", "front"}));
+    auto items = DrawList::Build();
+    ASSERT_EQ(items.size(), 5u) << "window image, message, slider fill, cell, front; not the off mark";
+    EXPECT_EQ(items[0].object, window);
+    EXPECT_EQ(items[2].object, fill);
+    EXPECT_EQ(items[2].bounds, (Rect{540, 350, 50, 20})) << "the fill spans a quarter of the bar";
+    EXPECT_FALSE(items[1].clip.has_value());
+    ASSERT_TRUE(items[3].clip.has_value());
+    EXPECT_EQ(*items[3].clip, (Rect{590, 310, 100, 100}));
+
+    toggle->SetIsOn(true);
+    EXPECT_EQ(DrawList::Build().size(), 6u);
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#include "engine/DrawList.h"
+
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/RectMask.h"
+#include "engine/RectTransform.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Text.h"
+
+#include <algorithm>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
+    if (!a) {
+        return b;
+    }
+    float x0 = std::max(a->x, b.x);
+    float y0 = std::max(a->y, b.y);
+    float x1 = std::min(a->x + a->width, b.x + b.width);
+    float y1 = std::min(a->y + a->height, b.y + b.height);
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void Walk(GameObject& o, std::optional<Rect> clip, std::vector<DrawItem>& out) {
+    if (!o.activeSelf()) {
+        return;
+    }
+    RectTransform* rt = o.rectTransform();
+    for (std::size_t i = 0; i < o.componentCount(); ++i) {
+        Component* c = o.GetComponentAt(i);
+        if (c->destroyed() || !c->enabled()) {
+            continue;
+        }
+        DrawItem item;
+        if (auto* image = dynamic_cast<const Image*>(c)) {
+            item.image = image;
+        } else if (auto* text = dynamic_cast<const Text*>(c)) {
+            item.text = text;
+        } else {
+            continue;
+        }
+        item.object = &o;
+        item.corners = rt->WorldCorners();
+        item.bounds = rt->CanvasRect();
+        item.clip = clip;
+        out.push_back(item);
+    }
+    if (auto* mask = o.GetComponent<RectMask>(); mask && mask->enabled()) {
+        clip = Intersect(clip, rt->CanvasRect());
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        Walk(*o.GetChild(i), clip, out);
+    }
+}
+
+} // namespace
+
+std::vector<DrawItem> DrawList::Build() {
+    std::vector<DrawItem> out;
+    for (Scene* scene : {&SceneManager::Active(), &SceneManager::Persistent()}) {
+        for (std::size_t i = 0; i < scene->rootCount(); ++i) {
+            Walk(*scene->GetRoot(i), std::nullopt, out);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> DrawList::VisibleTexts() {
+    std::vector<std::string> texts;
+    for (const DrawItem& item : Build()) {
+        if (item.text && !item.text->text.empty()) {
+            texts.push_back(item.text->plainText());
+        }
+    }
+    return texts;
+}
+
+} // namespace engine

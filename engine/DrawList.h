@@ -1,0 +1,39 @@
+#pragma once
+
+// What a renderer draws in one frame, in drawing order (back to front): every
+// enabled image and text of an active object, scene roots first and then the
+// persistent set, parents before children, siblings in order. Each item has
+// its world corners (canvas units, y up) and the clipping rectangle of the
+// RectMasks above it. Backends draw these; tests read them to see what a
+// player would see.
+
+#include "engine/Math.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Image;
+class Text;
+
+struct DrawItem {
+    GameObject* object = nullptr;
+    const Image* image = nullptr; // exactly one of image and text is set
+    const Text* text = nullptr;
+    std::array<Vec2, 4> corners; // lower left, upper left, upper right, lower right
+    Rect bounds;                 // axis-aligned bounds of the corners
+    std::optional<Rect> clip;    // draw only inside this, when set
+};
+
+class DrawList {
+public:
+    static std::vector<DrawItem> Build();
+    // The texts that would be drawn, in order (plain, without markup).
+    static std::vector<std::string> VisibleTexts();
+};
+
+} // namespace engine

@@ -61,16 +61,20 @@ void SceneManager::DontDestroyOnLoad(GameObject* obj) {
     if (!obj || obj->destroyed()) {
         return;
     }
-    while (obj->parent_) {
-        obj = obj->parent_;
-    }
     Scene& keep = Persistent();
-    if (obj->scene_ == &keep) {
+    if (obj->scene() == &keep) {
         return;
     }
+    // A child leaves its parent (which stays with its scene) and becomes a
+    // persistent root itself.
+    bool before = obj->activeInHierarchy();
     auto owned = obj->Detach();
+    obj->parent_ = nullptr;
     obj->scene_ = &keep;
     keep.roots_.push_back(std::move(owned));
+    if (obj->activeInHierarchy() != before) {
+        obj->PropagateActive(!before);
+    }
 }
 
 const std::string& SceneManager::PendingScene() {

@@ -43,7 +43,7 @@ public:
 
     static Scene& Active();
     static Scene& Persistent();
-    // Moves a root object (or the root of obj) into the persistent set.
+    // Moves obj into the persistent set as a root (a child leaves its parent).
     static void DontDestroyOnLoad(GameObject* obj);
 
     // Raised after a scene has been built, with its name.

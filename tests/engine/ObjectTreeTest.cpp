@@ -271,8 +271,9 @@ TEST_F(SceneTest, LoadingASceneReplacesItsObjectsAndKeepsPersistentOnes) {
     EXPECT_EQ(SceneManager::Active().name(), "Test/One");
     ASSERT_NE(SceneManager::Active().Canvas(), nullptr);
     EXPECT_EQ(SceneManager::Active().Canvas()->name(), "Canvas");
-    GameObject* keeper = GameObject::Create("Keeper");
+    GameObject* keeper = GameObject::Create("Keeper", SceneManager::Active().Canvas());
     SceneManager::DontDestroyOnLoad(keeper);
+    EXPECT_EQ(keeper->parent(), nullptr) << "a child becomes a persistent root; its old parent stays";
     Weak<GameObject> window(SceneManager::Active().Find("Window"));
     ASSERT_TRUE(window);
 

@@ -1,0 +1,232 @@
+#include "app/App.h"
+
+#include "app/ShellPreview.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/HttpClient.h"
+#include "engine/Loop.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/sdl/SdlInput.h"
+#include "engine/sdl/SdlMixer.h"
+#include "engine/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+double Milliseconds(App::Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::optional<engine::SdlFonts::Face> Font_Of(const AppOptions& options) {
+    if (options.font) {
+        return engine::SdlFonts::Face{*options.font, options.font_index};
+    }
+    return engine::SdlFonts::FindDefault();
+}
+
+class Run {
+public:
+    Run(AppOptions options, App::Clock::time_point started)
+        : options_(std::move(options)), started_(started) {}
+
+    int Go() {
+        const auto face = Font_Of(options_);
+        if (!face) {
+            engine::Debug::Log("Font: no Noto Sans CJK TC (package fonts-noto-cjk); texts are not drawn");
+        }
+        if (!Open_Output(face.value_or(engine::SdlFonts::Face{}))) {
+            return 1;
+        }
+        ShellPreview::Register(options_.autoplay);
+        if (!engine::SceneManager::LoadScene(options_.scene)) {
+            std::cerr << "tessaro: no scene \"" << options_.scene << "\"\n";
+            return 2;
+        }
+        engine::Loop::SetRenderer([this] { Render(); });
+        Frames();
+        engine::Loop::SetRenderer({});
+        Report();
+        return failed_ ? 1 : 0;
+    }
+
+    ~Run() {
+        engine::SceneManager::Reset();
+        engine::SdlMixer::Close();
+        input_.reset();
+        renderer_.reset();
+        if (TTF_WasInit()) {
+            TTF_Quit();
+        }
+        SDL_Quit();
+    }
+
+private:
+    bool Open_Output(const engine::SdlFonts::Face& face) {
+        if (!options_.headless) {
+            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+                engine::SdlRenderer::WindowOptions w;
+                w.width = options_.width;
+                w.height = options_.height;
+                w.fullscreen = options_.fullscreen;
+                renderer_ = engine::SdlRenderer::CreateWindow(w, face);
+            } else {
+                engine::Debug::Log(std::string("Video: no display (") + SDL_GetError() +
+                                   "), drawing offscreen");
+            }
+            if (renderer_) {
+                input_ = std::make_unique<engine::SdlInput>(*renderer_);
+                engine::SdlMixer::Open();
+            } else {
+                options_.headless = true; // no window: the run goes on offscreen
+            }
+        }
+        if (!renderer_) {
+            renderer_ = engine::SdlRenderer::CreateOffscreen(options_.width, options_.height, face);
+        }
+        if (!renderer_) {
+            std::cerr << "tessaro: nothing to draw on\n";
+            return false;
+        }
+        renderer_->UpdateScreen();
+        if (options_.screenshot_dir) {
+            std::error_code ec;
+            std::filesystem::create_directories(*options_.screenshot_dir, ec);
+        }
+        return true;
+    }
+
+    void Frames() {
+        const int limit = options_.Frame_Limit();
+        auto last = App::Clock::now();
+        while (!engine::Application::QuitRequested() && (limit < 0 || frames_ < limit)) {
+            last_frame_ = limit > 0 && frames_ + 1 == limit;
+            if (input_) {
+                input_->Poll();
+            }
+            if (options_.headless) {
+                // Offscreen runs keep the game's clock: every frame is 1/60 s.
+                engine::Loop::RunFrame(kFrame, kFrame);
+            } else {
+                const auto now = App::Clock::now();
+                const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+                last = now;
+                engine::Loop::RunFrame(static_cast<float>(dt), dt);
+                Pace(now);
+            }
+            ++frames_;
+        }
+    }
+
+    // Without vsync (a software renderer) the loop waits out the rest of 1/60 s.
+    void Pace(App::Clock::time_point frame_start) {
+        const auto spent = App::Clock::now() - frame_start;
+        const auto frame =
+            std::chrono::duration_cast<App::Clock::duration>(std::chrono::duration<double>(kFrame));
+        if (renderer_->softwareRenderer() && spent < frame) {
+            SDL_Delay(static_cast<Uint32>(Milliseconds(frame - spent)));
+        }
+    }
+
+    void Render() {
+        const auto begin = App::Clock::now();
+        renderer_->Draw();
+        draw_time_ += App::Clock::now() - begin;
+        ++drawn_;
+        if (drawn_ == 1) {
+            engine::Debug::Log("First frame drawn after " + std::to_string(Milliseconds(begin - started_)) +
+                               " ms");
+        }
+        const int frame = engine::Time::frameCount();
+        if (options_.screenshot_dir && frame % 60 == 0) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%04d.png", frame);
+            Save(*options_.screenshot_dir / name);
+        }
+        if (options_.screenshot && last_frame_) {
+            Save(*options_.screenshot);
+        }
+        renderer_->Present();
+    }
+
+    void Save(const std::filesystem::path& file) {
+        if (renderer_->SavePng(file)) {
+            engine::Debug::Log("Screenshot: " + file.string());
+        } else {
+            engine::Debug::Log("Screenshot: cannot write " + file.string());
+            failed_ = true;
+        }
+    }
+
+    void Report() {
+        if (options_.screenshot && !last_frame_) {
+            // Quit before the frame limit: the last frame drawn is the picture.
+            Save(*options_.screenshot);
+        }
+        if (drawn_ > 0) {
+            engine::Debug::Log("Frames: " + std::to_string(frames_) + ", drawing " +
+                               std::to_string(Milliseconds(draw_time_) / drawn_) + " ms a frame");
+        }
+    }
+
+    AppOptions options_;
+    App::Clock::time_point started_;
+    std::unique_ptr<engine::SdlRenderer> renderer_;
+    std::unique_ptr<engine::SdlInput> input_;
+    int frames_ = 0;
+    int drawn_ = 0;
+    bool last_frame_ = false;
+    bool failed_ = false;
+    App::Clock::duration draw_time_{};
+};
+
+} // namespace
+
+int App::Main(const std::vector<std::string>& args, Clock::time_point started) {
+    AppOptions options;
+    TClient_Config config;
+    try {
+        options = AppOptions::Parse(args);
+        if (options.help) {
+            std::cout << AppOptions::Usage();
+            return 0;
+        }
+        config = TClient_Config::Load(options.client);
+        options.Apply_File_Settings(config.File_Settings, args);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "tessaro: " << e.what() << "\n" << AppOptions::Usage();
+        return 2;
+    }
+    engine::Debug::SetSink([](std::string_view line) { std::cout << "log: " << line << std::endl; });
+    TClient_Config::Set_Current(config);
+    engine::Application::SetPersistentDataPath(config.Data_Dir);
+    engine::PlayerPrefs::Open(config.Prefs_File());
+    if (options.assets) {
+        engine::Resources::SetAssetsFolder(*options.assets);
+    }
+    if (options.ca_file) {
+        engine::HttpClient::SetExtraCaFile(*options.ca_file);
+    }
+    int code = 0;
+    {
+        Run run(options, started);
+        code = run.Go();
+    }
+    engine::PlayerPrefs::Save();
+    engine::Debug::SetSink({});
+    return code;
+}
+
+} // namespace app

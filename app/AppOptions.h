@@ -1,0 +1,50 @@
+#pragma once
+
+#include "session/TClient_Config.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The command line and the app's own keys of the config file
+// ("tessaro.conf" in the config folder, which --data-dir moves into the
+// data folder):
+//   window = 1280x720      fullscreen = 1       ca_file = FILE
+//   font = FILE            font_index = 3       assets = DIR
+// A flag wins over the file.
+struct AppOptions {
+    TClient_Config::Flags client;
+    std::optional<std::filesystem::path> assets;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool headless = false;
+    std::optional<std::filesystem::path> screenshot;     // the last frame, as PNG
+    std::optional<std::filesystem::path> screenshot_dir; // one PNG a second
+    int frames = -1;                                     // -1: until quit (headless: 60)
+    bool autoplay = false;
+    std::optional<std::filesystem::path> ca_file;
+    std::optional<std::filesystem::path> font;
+    int font_index = 3;
+    std::string scene = "Shell";
+    bool help = false;
+
+    // Throws std::invalid_argument with a message for a bad command line.
+    static AppOptions Parse(const std::vector<std::string>& args);
+    // Fills what the flags left open from the config file's keys; throws
+    // std::invalid_argument for a bad value.
+    void Apply_File_Settings(const std::map<std::string, std::string>& settings,
+                             const std::vector<std::string>& args);
+    // How many frames a run draws: --frames, else 60 headless, else no limit.
+    int Frame_Limit() const { return frames >= 0 ? frames : headless ? 60 : -1; }
+
+    static const char* Usage();
+};
+
+// "1280x720" to a size; false for anything else (or a side outside 64..8192).
+bool Parse_Size(const std::string& text, int& width, int& height);
+
+} // namespace app

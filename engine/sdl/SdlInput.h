@@ -1,0 +1,34 @@
+#pragma once
+
+union SDL_Event;
+
+namespace engine {
+
+class SdlRenderer;
+
+// Turns SDL's events into the engine's input of the next frame: mouse and
+// the first finger to pointer down, move and up at their canvas point (the
+// event system finds the top-most object under it); Escape and the phone's
+// back key to the back key; Return and Backspace to the focused field; text
+// events (the IME's composed text among them) to typed text; window close
+// to quitting; a dropped picture file to the gallery picker's next answer.
+// Text input is switched on only while a text field has the focus, so that
+// a phone shows its keyboard just then.
+class SdlInput {
+public:
+    explicit SdlInput(SdlRenderer& renderer) : renderer_(renderer) {}
+
+    // Handles every waiting event.
+    void Poll();
+    // One event; false when it is not one the game takes.
+    bool Handle(const SDL_Event& event);
+
+private:
+    void FollowFocus();
+
+    SdlRenderer& renderer_;
+    long long finger_ = -1; // the finger that drives the pointer, -1: none
+    bool text_input_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,650 @@
+#include "engine/sdl/SdlRenderer.h"
+
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/ImageCodec.h"
+#include "engine/Input.h"
+#include "engine/ListView.h"
+#include "engine/RectTransform.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/Selectable.h"
+#include "engine/Slider.h"
+#include "engine/Sprite.h"
+#include "engine/Text.h"
+#include "engine/Toggle.h"
+#include "engine/sdl/SdlTextCache.h"
+
+#include <SDL.h>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+SDL_Color ToSdl(const Color& c) {
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+Color Tinted(Color c, float factor) {
+    return {c.r * factor, c.g * factor, c.b * factor, c.a};
+}
+
+// Local rectangle fractions (0..1 from the lower left corner) of a filled image.
+struct Fraction {
+    float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+};
+
+Fraction LinearFill(const Image& image) {
+    Fraction f;
+    const float amount = image.fillAmount();
+    if (image.fillMethod == Image::FillMethod::Horizontal) {
+        if (image.fillOrigin == 1) {
+            f.x0 = 1 - amount; // from the right
+        } else {
+            f.x1 = amount;
+        }
+    } else {
+        if (image.fillOrigin == 1) {
+            f.y0 = 1 - amount; // from the top
+        } else {
+            f.y1 = amount;
+        }
+    }
+    return f;
+}
+
+Vec2 Direction(float angle) {
+    return {std::cos(angle), std::sin(angle)};
+}
+
+// Where a ray from `from` (inside or on the edge of r) leaves r.
+Vec2 RayExit(const Rect& r, Vec2 from, Vec2 d) {
+    float t = std::numeric_limits<float>::infinity();
+    if (d.x > 1e-6f) {
+        t = std::min(t, (r.x + r.width - from.x) / d.x);
+    } else if (d.x < -1e-6f) {
+        t = std::min(t, (r.x - from.x) / d.x);
+    }
+    if (d.y > 1e-6f) {
+        t = std::min(t, (r.y + r.height - from.y) / d.y);
+    } else if (d.y < -1e-6f) {
+        t = std::min(t, (r.y - from.y) / d.y);
+    }
+    if (!std::isfinite(t)) {
+        t = 0;
+    }
+    return from + d * t;
+}
+
+// The filled part of a radial fill as a fan around its centre, in local units.
+std::vector<Vec2> RadialFan(const Image& image, const Rect& r) {
+    constexpr float kPi = std::numbers::pi_v<float>;
+    const int origin = ((image.fillOrigin % 4) + 4) % 4;
+    const float sign = image.fillClockwise ? -1.0f : 1.0f; // y up: clockwise turns negative
+    Vec2 centre = r.center();
+    float start = 0;
+    float sweep = 2 * kPi;
+    if (image.fillMethod == Image::FillMethod::Radial360) {
+        static constexpr float kStarts[] = {-kPi / 2, 0, kPi / 2, kPi}; // bottom, right, top, left
+        start = kStarts[origin];
+    } else if (image.fillMethod == Image::FillMethod::Radial180) {
+        // The centre sits on the origin's edge (bottom, left, top, right).
+        static constexpr float kInward[] = {kPi / 2, 0, -kPi / 2, kPi};
+        const Vec2 edge[] = {{r.center().x, r.y},
+                             {r.x, r.center().y},
+                             {r.center().x, r.y + r.height},
+                             {r.x + r.width, r.center().y}};
+        centre = edge[origin];
+        start = kInward[origin] - sign * kPi / 2;
+        sweep = kPi;
+    } else {
+        // Radial90: the centre is the origin's corner (lower left, upper left, upper right, lower right).
+        static constexpr float kInward[] = {kPi / 4, -kPi / 4, -3 * kPi / 4, 3 * kPi / 4};
+        const Vec2 corner[] = {r.min(), {r.x, r.y + r.height}, r.max(), {r.x + r.width, r.y}};
+        centre = corner[origin];
+        start = kInward[origin] - sign * kPi / 4;
+        sweep = kPi / 2;
+    }
+    const float amount = sweep * image.fillAmount();
+    // The rectangle's corners met on the way keep the fan's edges on its sides.
+    std::vector<float> turns{0};
+    for (Vec2 c : {r.min(), Vec2{r.x, r.y + r.height}, r.max(), Vec2{r.x + r.width, r.y}}) {
+        const Vec2 d = c - centre;
+        if (std::abs(d.x) < 1e-4f && std::abs(d.y) < 1e-4f) {
+            continue;
+        }
+        float turn = sign * (std::atan2(d.y, d.x) - start);
+        turn = std::fmod(std::fmod(turn, 2 * kPi) + 2 * kPi, 2 * kPi);
+        if (turn > 0 && turn < amount) {
+            turns.push_back(turn);
+        }
+    }
+    turns.push_back(amount);
+    std::sort(turns.begin(), turns.end());
+    std::vector<Vec2> fan{centre};
+    for (float t : turns) {
+        fan.push_back(RayExit(r, centre, Direction(start + sign * t)));
+    }
+    return fan;
+}
+
+} // namespace
+
+// A quad ready to draw: corners in output pixels (lower left, upper left,
+// upper right, lower right), the texture's part in pixels (top down), a colour.
+struct SdlRenderer::Placed {
+    std::array<Vec2, 4> corners;
+    SDL_FRect source{0, 0, 0, 0};
+    float texture_width = 1;
+    float texture_height = 1;
+    Color color;
+};
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& options, SdlFonts::Face font) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!window) {
+        Debug::Log(std::string("Renderer: no window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (!renderer) {
+        // Drivers that refuse an accelerated renderer (the dummy one) still draw in software.
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) {
+        Debug::Log(std::string("Renderer: no renderer: ") + SDL_GetError());
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, nullptr, renderer, std::move(font)));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height, SdlFonts::Face font) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Debug::Log(std::string("Renderer: no surface: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        Debug::Log(std::string("Renderer: no software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(nullptr, surface, renderer, std::move(font)));
+}
+
+SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer,
+                         SdlFonts::Face font)
+    : window_(window), surface_(surface), renderer_(renderer), fonts_(std::move(font)) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    texts_ = std::make_unique<SdlTextCache>(renderer_, fonts_);
+    if (!fonts_.Valid()) {
+        Debug::Log("Renderer: no CJK font, texts are not drawn");
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    texts_.reset();
+    for (auto& [key, entry] : textures_) {
+        SDL_DestroyTexture(entry.texture);
+    }
+    SDL_DestroyRenderer(renderer_);
+    if (surface_) {
+        SDL_FreeSurface(surface_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+int SdlRenderer::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlRenderer::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+Vec2 SdlRenderer::WindowToCanvas(float x, float y) const {
+    float px = x, py = y;
+    if (window_) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            px = x * static_cast<float>(width()) / static_cast<float>(ww);
+            py = y * static_cast<float>(height()) / static_cast<float>(wh);
+        }
+    }
+    return letterbox().ToCanvas({px, py});
+}
+
+void SdlRenderer::UpdateScreen() const {
+    float dpi = 160;
+    if (window_) {
+        float ddpi = 0;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
+            dpi = ddpi;
+        }
+    }
+    Screen::Set(width(), height(), dpi);
+}
+
+void SdlRenderer::Draw() {
+    ++frame_;
+    drawn_ = 0;
+    box_ = letterbox();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    // Nothing reaches the bars, whatever hangs over the canvas's edges.
+    const Rect area = box_.PixelArea();
+    clip_ = area;
+    const SDL_Rect clip{static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(area.y)),
+                        static_cast<int>(std::lround(area.width)),
+                        static_cast<int>(std::lround(area.height))};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    for (Scene* scene : {&SceneManager::Active(), &SceneManager::Persistent()}) {
+        for (std::size_t i = 0; i < scene->rootCount(); ++i) {
+            DrawTree(*scene->GetRoot(i));
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (frame_ % 60 == 0) {
+        texts_->Sweep(frame_);
+        ReleaseUnusedTextures();
+    }
+}
+
+void SdlRenderer::Present() {
+    if (window_) {
+        SDL_RenderPresent(renderer_);
+    }
+}
+
+void SdlRenderer::DrawTree(GameObject& object) {
+    if (!object.activeSelf() || object.destroyed()) {
+        return;
+    }
+    bool clips = false;
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        Component* c = object.GetComponentAt(i);
+        if (c->destroyed() || !c->enabled()) {
+            continue;
+        }
+        if (auto* image = dynamic_cast<Image*>(c)) {
+            DrawImage(*image, object);
+        } else if (auto* text = dynamic_cast<Text*>(c)) {
+            DrawText(*text);
+        } else if (dynamic_cast<ListView*>(c)) {
+            clips = true;
+        }
+    }
+    DrawControlMarks(object);
+    const std::optional<Rect> outer = clip_;
+    if (clips) {
+        const auto corners = object.rectTransform()->WorldCorners();
+        const Vec2 a = box_.ToPixels(corners[1]);
+        const Vec2 b = box_.ToPixels(corners[3]);
+        Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+        if (outer) {
+            const float x0 = std::max(r.x, outer->x), y0 = std::max(r.y, outer->y);
+            const float x1 = std::min(r.x + r.width, outer->x + outer->width);
+            const float y1 = std::min(r.y + r.height, outer->y + outer->height);
+            r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        }
+        clip_ = r;
+        const SDL_Rect clip{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                            static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
+        SDL_RenderSetClipRect(renderer_, &clip);
+    }
+    for (std::size_t i = 0; i < object.childCount(); ++i) {
+        DrawTree(*object.GetChild(i));
+    }
+    if (clips) {
+        clip_ = outer;
+        if (outer) {
+            const SDL_Rect clip{
+                static_cast<int>(std::lround(outer->x)), static_cast<int>(std::lround(outer->y)),
+                static_cast<int>(std::lround(outer->width)), static_cast<int>(std::lround(outer->height))};
+            SDL_RenderSetClipRect(renderer_, &clip);
+        }
+    }
+}
+
+SdlRenderer::CachedTexture* SdlRenderer::TextureOf(const Sprite& sprite) {
+    TexturePtr pixels = sprite.texture();
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0) {
+        return nullptr;
+    }
+    auto& entry = textures_[pixels.get()];
+    if (entry.texture && entry.source.lock() == pixels) {
+        return &entry;
+    }
+    if (entry.texture) {
+        SDL_DestroyTexture(entry.texture); // the address was reused by a new texture
+    }
+    entry.source = pixels;
+    entry.width = pixels->width;
+    entry.height = pixels->height;
+    entry.opaque = true;
+    for (std::size_t i = 3; i < pixels->rgba.size() && entry.opaque; i += 4) {
+        entry.opaque = pixels->rgba[i] == 255;
+    }
+    entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                      pixels->width, pixels->height);
+    if (entry.texture) {
+        SDL_UpdateTexture(entry.texture, nullptr, pixels->rgba.data(), pixels->width * 4);
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+    }
+    return entry.texture ? &entry : nullptr;
+}
+
+SDL_Texture* SdlRenderer::ScaledCopy(CachedTexture& source, const SDL_Rect& from, int width, int height) {
+    if (width == from.w && height == from.h) {
+        return nullptr; // already that size
+    }
+    TexturePtr pixels = source.source.lock();
+    if (!pixels || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+        return nullptr;
+    }
+    auto& entry = scaled_[{pixels.get(), from.x, from.y, from.w, from.h, width, height}];
+    entry.seen = entry.last_used == frame_ - 1 || entry.last_used == frame_ ? entry.seen + 1 : 1;
+    entry.last_used = frame_;
+    if (entry.texture || entry.seen < 2) {
+        return entry.texture;
+    }
+    // Each target pixel averages the source pixels it covers, so a picture
+    // shown at half its size stays smooth.
+    Texture out(width, height);
+    const float sx = static_cast<float>(from.w) / static_cast<float>(width);
+    const float sy = static_cast<float>(from.h) / static_cast<float>(height);
+    const int nx = std::max(1, static_cast<int>(std::ceil(sx))),
+              ny = std::max(1, static_cast<int>(std::ceil(sy)));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int j = 0; j < ny; ++j) {
+                for (int i = 0; i < nx; ++i) {
+                    std::uint8_t px[4];
+                    const float u =
+                        (static_cast<float>(from.x) + (static_cast<float>(x) + (i + 0.5f) / nx) * sx) /
+                        static_cast<float>(pixels->width);
+                    const float v =
+                        (static_cast<float>(from.y) + (static_cast<float>(y) + (j + 0.5f) / ny) * sy) /
+                        static_cast<float>(pixels->height);
+                    SampleBilinear(*pixels, u, v, px);
+                    for (int k = 0; k < 4; ++k) {
+                        sum[k] += px[k];
+                    }
+                }
+            }
+            std::uint8_t* o = out.Pixel(x, y);
+            for (int k = 0; k < 4; ++k) {
+                o[k] = static_cast<std::uint8_t>(sum[k] / static_cast<unsigned>(nx * ny));
+            }
+        }
+    }
+    entry.texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (entry.texture) {
+        SDL_UpdateTexture(entry.texture, nullptr, out.rgba.data(), width * 4);
+    }
+    return entry.texture;
+}
+
+void SdlRenderer::ReleaseUnusedTextures() {
+    std::erase_if(scaled_, [this](auto& item) {
+        if (item.second.last_used >= frame_ - 60 && textures_.count(std::get<0>(item.first))) {
+            return false;
+        }
+        SDL_DestroyTexture(item.second.texture);
+        return true;
+    });
+    std::erase_if(textures_, [](auto& item) {
+        if (!item.second.source.expired()) {
+            return false;
+        }
+        SDL_DestroyTexture(item.second.texture);
+        return true;
+    });
+}
+
+void SdlRenderer::DrawImage(const Image& image, const GameObject& object) {
+    Color color = image.color;
+    if (color.a <= 0.0f) {
+        return;
+    }
+    // A control shows whether it can be used and whether it is held down.
+    if (auto* control = object.GetComponent<Selectable>(); control && control->targetGraphic == &image) {
+        if (!control->IsInteractable()) {
+            color = Tinted(color, 0.55f);
+        } else if (Input::pointerHeld() &&
+                   object.rectTransform()->CanvasRect().Contains(Input::pointerPosition())) {
+            color = Tinted(color, 0.8f);
+        }
+    }
+    const RectTransform& rt = *object.rectTransform();
+    Rect r = rt.rect();
+    CachedTexture* cached = image.sprite ? TextureOf(*image.sprite) : nullptr;
+    SDL_Texture* texture = cached ? cached->texture : nullptr;
+    const Rect sprite_rect = texture ? image.sprite->rect() : Rect{};
+    if (texture && image.preserveAspect && sprite_rect.width > 0 && sprite_rect.height > 0 && r.width > 0 &&
+        r.height > 0) {
+        const float aspect = sprite_rect.width / sprite_rect.height;
+        if (r.width / r.height > aspect) {
+            const float w = r.height * aspect;
+            r = {r.x + (r.width - w) / 2, r.y, w, r.height};
+        } else {
+            const float h = r.width / aspect;
+            r = {r.x, r.y + (r.height - h) / 2, r.width, h};
+        }
+    }
+    int tw = 1, th = 1;
+    if (texture) {
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    }
+    ++drawn_;
+    const bool radial = image.type == Image::Type::Filled &&
+                        image.fillMethod != Image::FillMethod::Horizontal &&
+                        image.fillMethod != Image::FillMethod::Vertical;
+    if (radial) {
+        if (image.fillAmount() <= 0) {
+            return;
+        }
+        const std::vector<Vec2> fan = RadialFan(image, r);
+        std::vector<SDL_Vertex> vertices;
+        const SDL_Color c = ToSdl(color);
+        for (Vec2 p : fan) {
+            const float fx = r.width > 0 ? (p.x - r.x) / r.width : 0;
+            const float fy = r.height > 0 ? (p.y - r.y) / r.height : 0;
+            const Vec2 px = box_.ToPixels(rt.LocalToWorld(p));
+            const float u = (sprite_rect.x + fx * sprite_rect.width) / static_cast<float>(tw);
+            const float v = 1 - (sprite_rect.y + fy * sprite_rect.height) / static_cast<float>(th);
+            vertices.push_back({{px.x, px.y}, c, {u, v}});
+        }
+        std::vector<int> indices;
+        for (int i = 1; i + 1 < static_cast<int>(vertices.size()); ++i) {
+            indices.insert(indices.end(), {0, i, i + 1});
+        }
+        SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), static_cast<int>(indices.size()));
+        return;
+    }
+    Fraction f;
+    if (image.type == Image::Type::Filled) {
+        f = LinearFill(image);
+        if (f.x1 <= f.x0 || f.y1 <= f.y0) {
+            return;
+        }
+    }
+    const Rect part{r.x + f.x0 * r.width, r.y + f.y0 * r.height, (f.x1 - f.x0) * r.width,
+                    (f.y1 - f.y0) * r.height};
+    Placed quad;
+    quad.corners = {box_.ToPixels(rt.LocalToWorld(part.min())),
+                    box_.ToPixels(rt.LocalToWorld({part.x, part.y + part.height})),
+                    box_.ToPixels(rt.LocalToWorld(part.max())),
+                    box_.ToPixels(rt.LocalToWorld({part.x + part.width, part.y}))};
+    quad.color = color;
+    quad.texture_width = static_cast<float>(tw);
+    quad.texture_height = static_cast<float>(th);
+    if (texture) {
+        quad.source = {sprite_rect.x + f.x0 * sprite_rect.width,
+                       static_cast<float>(th) - (sprite_rect.y + f.y1 * sprite_rect.height),
+                       (f.x1 - f.x0) * sprite_rect.width, (f.y1 - f.y0) * sprite_rect.height};
+    }
+    DrawQuad(texture, quad, cached);
+}
+
+void SdlRenderer::DrawText(const Text& text) {
+    if (text.color.a <= 0.0f || text.text.empty()) {
+        return;
+    }
+    const RectTransform& rt = *text.rectTransform();
+    const Rect r = rt.rect();
+    const SdlTextCache::Block* block = texts_->Get(text, box_.scale, r.width * box_.scale, frame_);
+    if (!block) {
+        return;
+    }
+    ++drawn_;
+    const float w = static_cast<float>(block->width) / box_.scale;
+    const float h = static_cast<float>(block->height) / box_.scale;
+    const int a = static_cast<int>(text.alignment);
+    const int column = a % 3, row = a / 3; // upper, middle, lower
+    const float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
+    const float y = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) / 2 : r.y;
+    Placed quad;
+    quad.corners = {box_.ToPixels(rt.LocalToWorld({x, y})), box_.ToPixels(rt.LocalToWorld({x, y + h})),
+                    box_.ToPixels(rt.LocalToWorld({x + w, y + h})),
+                    box_.ToPixels(rt.LocalToWorld({x + w, y}))};
+    quad.color = Color::White().WithAlpha(text.color.a);
+    quad.source = {0, 0, static_cast<float>(block->width), static_cast<float>(block->height)};
+    quad.texture_width = static_cast<float>(block->width);
+    quad.texture_height = static_cast<float>(block->height);
+    DrawQuad(block->texture, quad);
+}
+
+// Sliders and toggles carry no graphics of their own for the value: the
+// filled part of the bar with its knob, and the check of a toggle that is on.
+void SdlRenderer::DrawControlMarks(const GameObject& object) {
+    const float alpha = [&] {
+        auto* g = object.GetComponent<Graphic>();
+        return g ? g->color.a : 1.0f;
+    }();
+    if (alpha <= 0) {
+        return;
+    }
+    if (auto* slider = object.GetComponent<Slider>(); slider && slider->enabled()) {
+        const Rect r = object.rectTransform()->CanvasRect();
+        const float t = Clamp01(slider->normalizedValue());
+        FillCanvasRect({r.x, r.y, r.width * t, r.height}, {0.93f, 0.68f, 0.22f, alpha});
+        const float knob = r.height * 1.5f;
+        FillCanvasRect({r.x + r.width * t - knob / 2, r.center().y - knob / 2, knob, knob},
+                       {0.98f, 0.96f, 0.90f, alpha});
+    }
+    if (auto* toggle = object.GetComponent<Toggle>(); toggle && toggle->enabled() && toggle->isOn()) {
+        const Rect r = object.rectTransform()->CanvasRect();
+        FillCanvasRect({r.x + r.width * 0.2f, r.y + r.height * 0.2f, r.width * 0.6f, r.height * 0.6f},
+                       {0.15f, 0.55f, 0.25f, alpha});
+    }
+}
+
+void SdlRenderer::FillCanvasRect(const Rect& canvas_rect, const Color& color) {
+    Placed quad;
+    quad.corners = {
+        box_.ToPixels(canvas_rect.min()), box_.ToPixels({canvas_rect.x, canvas_rect.y + canvas_rect.height}),
+        box_.ToPixels(canvas_rect.max()), box_.ToPixels({canvas_rect.x + canvas_rect.width, canvas_rect.y})};
+    quad.color = color;
+    DrawQuad(nullptr, quad);
+}
+
+void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, CachedTexture* source) {
+    const auto& [ll, ul, ur, lr] = quad.corners;
+    const SDL_Color c = ToSdl(quad.color);
+    constexpr float kEps = 0.01f;
+    const bool upright = std::abs(ll.x - ul.x) < kEps && std::abs(ur.x - lr.x) < kEps &&
+                         std::abs(ll.y - lr.y) < kEps && std::abs(ul.y - ur.y) < kEps;
+    if (upright) {
+        // The common case, and the fast one in the software renderer: a blit.
+        const SDL_FRect to{std::min(ll.x, lr.x), std::min(ul.y, ll.y), std::abs(lr.x - ll.x),
+                           std::abs(ll.y - ul.y)};
+        if (to.w <= 0 || to.h <= 0) {
+            return;
+        }
+        if (!texture) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(renderer_, &to);
+            return;
+        }
+        const SDL_Rect from{static_cast<int>(std::lround(quad.source.x)),
+                            static_cast<int>(std::lround(quad.source.y)),
+                            std::max(1, static_cast<int>(std::lround(quad.source.w))),
+                            std::max(1, static_cast<int>(std::lround(quad.source.h)))};
+        const int flip = (lr.x < ll.x ? SDL_FLIP_HORIZONTAL : 0) | (ll.y < ul.y ? SDL_FLIP_VERTICAL : 0);
+        SDL_Rect part = from;
+        SDL_FRect at = to;
+        if (source && software_) {
+            // Whole pixels: the copy at that size lands 1:1.
+            const SDL_Rect snapped{
+                static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y)),
+                static_cast<int>(std::lround(to.x + to.w)) - static_cast<int>(std::lround(to.x)),
+                static_cast<int>(std::lround(to.y + to.h)) - static_cast<int>(std::lround(to.y))};
+            if (SDL_Texture* copy = ScaledCopy(*source, from, snapped.w, snapped.h)) {
+                texture = copy;
+                part = {0, 0, snapped.w, snapped.h};
+                at = {static_cast<float>(snapped.x), static_cast<float>(snapped.y),
+                      static_cast<float>(snapped.w), static_cast<float>(snapped.h)};
+            }
+        }
+        const bool blend = c.a < 255 || !source || !source->opaque;
+        SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_RenderCopyExF(renderer_, texture, &part, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    // Rotated or skewed: two triangles.
+    const float u0 = quad.source.x / quad.texture_width,
+                u1 = (quad.source.x + quad.source.w) / quad.texture_width;
+    const float v0 = quad.source.y / quad.texture_height,
+                v1 = (quad.source.y + quad.source.h) / quad.texture_height;
+    const SDL_Vertex vertices[4] = {{{ll.x, ll.y}, c, {u0, v1}},
+                                    {{ul.x, ul.y}, c, {u0, v0}},
+                                    {{ur.x, ur.y}, c, {u1, v0}},
+                                    {{lr.x, lr.y}, c, {u1, v1}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, texture, vertices, 4, indices, 6);
+}
+
+Texture SdlRenderer::ReadPixels() const {
+    Texture out(width(), height());
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), out.width * 4);
+    return out;
+}
+
+bool SdlRenderer::SavePng(const std::filesystem::path& file) const {
+    const std::vector<std::uint8_t> png = ImageCodec::EncodePng(ReadPixels());
+    return !png.empty() && ImageCodec::WriteFile(file, png);
+}
+
+} // namespace engine

@@ -1,0 +1,130 @@
+#pragma once
+
+// Draws the object tree with SDL2, in a window or into an offscreen surface.
+//
+// What is drawn: the active scene's roots, then the persistent set, each
+// depth first; parents before children, later siblings in front; only
+// active objects. An image fills its rectangle with its sprite tinted by its
+// own colour (a plain rectangle of that colour when it has no sprite); a
+// filled image shows fillAmount of itself; a text draws through the CJK
+// font with its markup, alignment and wrapping. Colours are never inherited:
+// alpha 0 draws nothing whatever the parent shows. Children of a list view
+// are clipped to it. The 1280 x 720 canvas is letterboxed into the output.
+//
+// The offscreen renderer is SDL's software renderer on a surface: it needs
+// neither a display nor SDL_Init, so tests and machines without a screen see
+// what a player sees.
+
+#include "engine/Math.h"
+#include "engine/Texture.h"
+#include "engine/sdl/Letterbox.h"
+#include "engine/sdl/SdlFonts.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+struct SDL_Rect;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+class GameObject;
+class Image;
+class SdlTextCache;
+class Sprite;
+class Text;
+
+class SdlRenderer {
+public:
+    struct WindowOptions {
+        std::string title = "Tessaro";
+        int width = 1280;
+        int height = 720;
+        bool fullscreen = false;
+        bool vsync = true;
+    };
+
+    // A window (SDL video must be initialised); none, with the reason in the
+    // debug log, when no window can be made.
+    static std::unique_ptr<SdlRenderer> CreateWindow(const WindowOptions& options, SdlFonts::Face font);
+    static std::unique_ptr<SdlRenderer> CreateOffscreen(int width, int height, SdlFonts::Face font);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // One frame of the tree into the output (not yet on screen).
+    void Draw();
+    // Shows the drawn frame in the window (nothing offscreen).
+    void Present();
+
+    // The drawn frame (before Present).
+    Texture ReadPixels() const;
+    bool SavePng(const std::filesystem::path& file) const;
+
+    // Output size in pixels (a high-density window has more pixels than points).
+    int width() const;
+    int height() const;
+    Letterbox letterbox() const { return Letterbox::Fit(width(), height()); }
+    // A point of the window (in SDL's window coordinates) on the canvas.
+    Vec2 WindowToCanvas(float x, float y) const;
+    // Sets the engine's screen to the output's size; call after a resize.
+    void UpdateScreen() const;
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool softwareRenderer() const { return software_; }
+    // Images and texts drawn by the last Draw.
+    int drawnLastFrame() const { return drawn_; }
+
+private:
+    SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, SdlFonts::Face font);
+
+    struct Placed;
+    void DrawTree(GameObject& object);
+    void DrawImage(const Image& image, const GameObject& object);
+    void DrawText(const Text& text);
+    void DrawControlMarks(const GameObject& object);
+    struct CachedTexture;
+    void DrawQuad(SDL_Texture* texture, const Placed& quad, CachedTexture* source = nullptr);
+    SDL_Texture* ScaledCopy(CachedTexture& source, const SDL_Rect& from, int width, int height);
+    void FillCanvasRect(const Rect& canvas_rect, const Color& color);
+    CachedTexture* TextureOf(const Sprite& sprite);
+    void ReleaseUnusedTextures();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
+    SdlFonts fonts_;
+    std::unique_ptr<SdlTextCache> texts_;
+    struct CachedTexture {
+        std::weak_ptr<Texture> source;
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        bool opaque = false; // no pixel lets anything through: copied without blending
+    };
+    std::unordered_map<const Texture*, CachedTexture> textures_;
+    // Pictures drawn at the same size frame after frame get a copy at that size,
+    // so that the software renderer blits them instead of scaling every frame.
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        int seen = 0;
+        int last_used = 0;
+    };
+    std::map<std::tuple<const Texture*, int, int, int, int, int, int>, Scaled> scaled_;
+    Letterbox box_;
+    int frame_ = 0;
+    int drawn_ = 0;
+    std::optional<Rect> clip_; // pixels, while inside a list view
+};
+
+} // namespace engine

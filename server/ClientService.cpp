@@ -181,11 +181,12 @@ void ClientService::OnUpdate_ProFile(Session& s, TReq_Update_ProFile& req) {
 // ---------------------------------------------------------------- chat
 
 void ClientService::Relay(Session& from, const TBase_Cmd& cmd) {
+    auto frame = FServer.Encode(cmd);
     FServer.ForEachSession([&](Session& to) {
         if (!to.SignedIn() || to.replaced)
             return;
         if (from.InRoom() ? (to.area_id == from.area_id && to.room_id == from.room_id) : true)
-            FServer.Send(to, cmd);
+            FServer.SendFrame(to, frame);
     });
 }
 
@@ -240,27 +241,37 @@ void ClientService::OnChat_ToFeeling(Session& s, TReq_Chat_ToFeeling& req) {
 
 // ---------------------------------------------------------------- keep-alive
 
-void ClientService::StartKeepAlive() {
-    FServer.Post([this] { FServer.After(FSettings.ping_interval, [this] { PingAll(); }); });
+std::chrono::milliseconds ClientService::PingSliceTime() const {
+    return std::max(std::chrono::milliseconds(1), FSettings.ping_interval / kPingSlices);
 }
 
-void ClientService::PingAll() {
+// The interval is cut into slices and each connection is pinged in the slice
+// of its id, so ten thousand pings do not all leave (and come back) at once.
+void ClientService::StartKeepAlive() {
+    FServer.Post([this] { FServer.After(PingSliceTime(), [this] { PingSlice(0); }); });
+}
+
+void ClientService::PingSlice(int slice) {
     std::vector<Session*> silent;
-    TEvent_Ping ping;
+    std::string ping;
     FServer.ForEachSession([&](Session& s) {
+        if (s.id % kPingSlices != slice)
+            return;
         if (s.pings_unanswered >= FSettings.ping_misses) {
             silent.push_back(&s);
             return;
         }
+        if (ping.empty())
+            ping = FServer.Encode(TEvent_Ping());
         ++s.pings_unanswered;
-        FServer.Send(s, ping);
+        FServer.SendFrame(s, ping);
     });
     for (Session* s : silent) {
         engine::Debug::Log("server: " + s->Name() + ": no answer to " + std::to_string(s->pings_unanswered) +
                            " pings, closing");
         FServer.Close(*s, false);
     }
-    FServer.After(FSettings.ping_interval, [this] { PingAll(); });
+    FServer.After(PingSliceTime(), [this, slice] { PingSlice((slice + 1) % kPingSlices); });
 }
 
 } // namespace server

@@ -4,6 +4,7 @@
 #include "server/Service.h"
 #include "server/UploadServer.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -56,7 +57,9 @@ private:
     void OnChat_ToFeeling(Session& s, TReq_Chat_ToFeeling& req);
     void RefuseLogin(Session& s, const std::string& message);
     void RefuseProfile(Session& s, const std::string& message);
-    void PingAll();
+    void PingSlice(int slice);
+    std::chrono::milliseconds PingSliceTime() const;
+    static constexpr int kPingSlices = 10;
     void Refused(Session& s, const std::string& what);
 
     GameServer& FServer;

@@ -393,17 +393,32 @@ std::size_t GameServer::FrameSize(const TBase_Cmd& cmd) {
     return ThreadEncoder().Encode(cmd).size();
 }
 
-bool GameServer::Send(Session& session, const TBase_Cmd& cmd) {
-    auto it = FImpl->connections.find(session.id);
-    if (it == FImpl->connections.end() || session.closing)
-        return false;
+std::string GameServer::Encode(const TBase_Cmd& cmd) {
     auto frame = ThreadEncoder().Encode(cmd);
     if (frame.empty() || frame.size() > kMaxSendFrame) {
-        engine::Debug::Log("server: " + session.Name() + ": " + cmd.Job_Id + " not sent: its frame of " +
-                           std::to_string(frame.size()) + " bytes is over the client's bound");
+        engine::Debug::Log("server: " + cmd.Job_Id + " not sent: its frame of " + std::to_string(frame.size()) +
+                           " bytes is over the client's bound");
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(frame.data()), frame.size());
+}
+
+void GameServer::SendFrame(Session& session, const std::string& frame) {
+    auto it = FImpl->connections.find(session.id);
+    if (frame.empty() || it == FImpl->connections.end() || session.closing)
+        return;
+    it->second->Send(frame);
+}
+
+bool GameServer::Send(Session& session, const TBase_Cmd& cmd) {
+    if (session.closing || !FImpl->connections.count(session.id))
+        return false;
+    auto frame = Encode(cmd);
+    if (frame.empty()) {
+        engine::Debug::Log("server: " + session.Name() + ": " + cmd.Job_Id + " dropped");
         return false;
     }
-    it->second->Send(std::string(reinterpret_cast<const char*>(frame.data()), frame.size()));
+    SendFrame(session, frame);
     return true;
 }
 

@@ -44,6 +44,10 @@ public:
     // Frames and queues one message; false (and a log line) when it is over
     // kMaxSendFrame and was not sent.
     bool Send(Session& session, const TBase_Cmd& cmd);
+    // The frame of a message for many recipients: encoded once, empty (and
+    // logged) when it is over kMaxSendFrame.
+    std::string Encode(const TBase_Cmd& cmd);
+    void SendFrame(Session& session, const std::string& frame);
     // Sends every queued reply first when flush is set, then closes.
     void Close(Session& session, bool flush);
     Session* FindSession(int id);

@@ -5,6 +5,7 @@
 #include "server/GameServer.h"
 #include "server/Lobby.h"
 #include "server/Store.h"
+#include "server/table/TableService.h"
 #include "server/TitleService.h"
 #include "server/UploadServer.h"
 
@@ -34,6 +35,8 @@ void ServerCore::Start() {
     FTitle = std::make_unique<TitleService>(*FGame, *FStore, *FLobby, FSettings);
     FGame->AddService(*FClients);
     FGame->AddService(*FTitle);
+    FTables = std::make_unique<TableService>(*FGame, *FStore, *FLobby, FSettings, *FTitle);
+    FGame->AddService(*FTables);
     FPort = FGame->Start();
     FClients->StartKeepAlive();
     if (FSettings.seed)

@@ -12,6 +12,7 @@ class ClientService;
 class GameServer;
 class Lobby;
 class Store;
+class TableService;
 class TitleService;
 class UploadServer;
 
@@ -42,6 +43,7 @@ public:
     Lobby& Rooms() { return *FLobby; }
     ClientService& Clients() { return *FClients; }
     TitleService& Title() { return *FTitle; }
+    TableService& Tables() { return *FTables; }
     UploadServer& Uploads() { return *FUploads; }
 
 private:
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<GameServer> FGame;
     std::unique_ptr<ClientService> FClients;
     std::unique_ptr<TitleService> FTitle;
+    std::unique_ptr<TableService> FTables;
     int FPort = 0;
     int FUploadPort = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace server {
 
@@ -20,13 +21,23 @@ const char* KindText(UploadKind kind) {
 
 } // namespace
 
+// A prepared statement from the store's cache, reset when done: the lobby
+// asks the same few queries thousands of times a second.
 class Store::Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : FDb(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &FSt, nullptr) != SQLITE_OK)
-            throw SqlError(db, std::string("prepare ") + sql);
+    Statement(sqlite3* db, std::unordered_map<std::string, sqlite3_stmt*>& cache, const std::string& sql)
+        : FDb(db) {
+        auto& slot = cache[sql];
+        if (!slot && sqlite3_prepare_v2(db, sql.c_str(), -1, &slot, nullptr) != SQLITE_OK) {
+            slot = nullptr;
+            throw SqlError(db, "prepare " + sql);
+        }
+        FSt = slot;
     }
-    ~Statement() { sqlite3_finalize(FSt); }
+    ~Statement() {
+        sqlite3_reset(FSt);
+        sqlite3_clear_bindings(FSt);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -180,9 +191,8 @@ UserRecord Store::ReadUser(Statement& st, int c) {
 UserRecord Store::SignIn(const std::string& kind, const std::string& key, int start_chips, bool* created) {
     Transaction tx(*this);
     auto find = [&]() -> std::optional<UserRecord> {
-        Statement st(FDb, (std::string("SELECT ") + kUserColumns +
-                           " FROM users u WHERE u.login_kind = ?1 AND u.login_key = ?2")
-                              .c_str());
+        Statement st(FDb, FCache, (std::string("SELECT ") + kUserColumns +
+                           " FROM users u WHERE u.login_kind = ?1 AND u.login_key = ?2"));
         st.Bind(1, kind).Bind(2, key);
         if (st.Step())
             return ReadUser(st, 0);
@@ -192,13 +202,13 @@ UserRecord Store::SignIn(const std::string& kind, const std::string& key, int st
     if (created)
         *created = !found;
     if (!found) {
-        Statement(FDb, "INSERT INTO users (login_kind, login_key, chip) VALUES (?1, ?2, ?3)")
+        Statement(FDb, FCache, "INSERT INTO users (login_kind, login_key, chip) VALUES (?1, ?2, ?3)")
             .Bind(1, kind)
             .Bind(2, key)
             .Bind(3, start_chips)
             .Step();
         auto uid = sqlite3_last_insert_rowid(FDb);
-        Statement(FDb, "INSERT INTO chips (uid, delta, total, reason) VALUES (?1, ?2, ?2, 'start')")
+        Statement(FDb, FCache, "INSERT INTO chips (uid, delta, total, reason) VALUES (?1, ?2, ?2, 'start')")
             .Bind(1, uid)
             .Bind(2, start_chips)
             .Step();
@@ -210,7 +220,7 @@ UserRecord Store::SignIn(const std::string& kind, const std::string& key, int st
 
 std::optional<UserRecord> Store::User(int uid) {
     std::lock_guard lock(FMutex);
-    Statement st(FDb, (std::string("SELECT ") + kUserColumns + " FROM users u WHERE u.uid = ?1").c_str());
+    Statement st(FDb, FCache, (std::string("SELECT ") + kUserColumns + " FROM users u WHERE u.uid = ?1").c_str());
     st.Bind(1, uid);
     if (st.Step())
         return ReadUser(st, 0);
@@ -220,7 +230,7 @@ std::optional<UserRecord> Store::User(int uid) {
 void Store::SetProfile(int uid, const std::string& nickname, int sex, int image_no,
                        const std::string& image_url) {
     Transaction tx(*this);
-    Statement(FDb, "UPDATE users SET nickname = ?2, sex = ?3, image_no = ?4, image_url = ?5 WHERE uid = ?1")
+    Statement(FDb, FCache, "UPDATE users SET nickname = ?2, sex = ?3, image_no = ?4, image_url = ?5 WHERE uid = ?1")
         .Bind(1, uid)
         .Bind(2, nickname)
         .Bind(3, sex)
@@ -232,7 +242,7 @@ void Store::SetProfile(int uid, const std::string& nickname, int sex, int image_
 
 void Store::SetBindingPicture(int uid, const std::string& url) {
     Transaction tx(*this);
-    Statement(FDb, "UPDATE users SET binding_picture_url = ?2 WHERE uid = ?1")
+    Statement(FDb, FCache, "UPDATE users SET binding_picture_url = ?2 WHERE uid = ?1")
         .Bind(1, uid)
         .Bind(2, url)
         .Step();
@@ -240,15 +250,15 @@ void Store::SetBindingPicture(int uid, const std::string& url) {
 }
 
 std::optional<int> Store::AddChipsLocked(int uid, int delta, const std::string& reason) {
-    Statement read(FDb, "SELECT chip FROM users WHERE uid = ?1");
+    Statement read(FDb, FCache, "SELECT chip FROM users WHERE uid = ?1");
     read.Bind(1, uid);
     if (!read.Step())
         return std::nullopt;
     std::int64_t total = read.Int(0) + delta;
     if (total < 0 || total > INT32_MAX)
         return std::nullopt;
-    Statement(FDb, "UPDATE users SET chip = ?2 WHERE uid = ?1").Bind(1, uid).Bind(2, total).Step();
-    Statement(FDb, "INSERT INTO chips (uid, delta, total, reason) VALUES (?1, ?2, ?3, ?4)")
+    Statement(FDb, FCache, "UPDATE users SET chip = ?2 WHERE uid = ?1").Bind(1, uid).Bind(2, total).Step();
+    Statement(FDb, FCache, "INSERT INTO chips (uid, delta, total, reason) VALUES (?1, ?2, ?3, ?4)")
         .Bind(1, uid)
         .Bind(2, delta)
         .Bind(3, total)
@@ -267,7 +277,7 @@ std::optional<int> Store::AddChips(int uid, int delta, const std::string& reason
 
 int Store::FreeChipClaims(int uid, const std::string& day) {
     std::lock_guard lock(FMutex);
-    Statement st(FDb, "SELECT claims FROM free_chips WHERE uid = ?1 AND day = ?2");
+    Statement st(FDb, FCache, "SELECT claims FROM free_chips WHERE uid = ?1 AND day = ?2");
     st.Bind(1, uid).Bind(2, day);
     return st.Step() ? static_cast<int>(st.Int(0)) : 0;
 }
@@ -279,7 +289,7 @@ std::optional<int> Store::ClaimFreeChips(int uid, const std::string& day, int li
     auto total = AddChipsLocked(uid, amount, "free");
     if (!total)
         return std::nullopt;
-    Statement(FDb, "INSERT INTO free_chips (uid, day, claims) VALUES (?1, ?2, 1) "
+    Statement(FDb, FCache, "INSERT INTO free_chips (uid, day, claims) VALUES (?1, ?2, 1) "
                    "ON CONFLICT (uid, day) DO UPDATE SET claims = claims + 1")
         .Bind(1, uid)
         .Bind(2, day)
@@ -288,26 +298,60 @@ std::optional<int> Store::ClaimFreeChips(int uid, const std::string& day, int li
     return total;
 }
 
-void Store::EnterScore(int uid, std::int64_t score, std::int64_t now) {
+std::optional<std::vector<int>> Store::SettleRound(const std::vector<ChipChange>& changes,
+                                                   const std::string& reason, std::int64_t now) {
     Transaction tx(*this);
-    Statement(FDb, "INSERT INTO scores (uid, score, at) VALUES (?1, ?2, ?3)")
+    std::vector<int> totals;
+    for (const auto& change : changes) {
+        auto total = AddChipsLocked(change.uid, change.delta, reason);
+        if (!total)
+            return std::nullopt;
+        totals.push_back(*total);
+        if (change.delta <= 0)
+            continue;
+        Statement(FDb, FCache, "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT (uid) DO UPDATE SET score = leaderboard.score + excluded.score, "
+                       "updated = excluded.updated")
+            .Bind(1, change.uid)
+            .Bind(2, change.delta)
+            .Bind(3, now)
+            .Step();
+    }
+    tx.Commit();
+    return totals;
+}
+
+void Store::AddScore(int uid, std::int64_t delta, std::int64_t now) {
+    Transaction tx(*this);
+    Statement(FDb, FCache,
+              "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, ?2, ?3) "
+              "ON CONFLICT (uid) DO UPDATE SET score = leaderboard.score + excluded.score, updated = excluded.updated")
         .Bind(1, uid)
-        .Bind(2, score)
-        .Bind(3, now)
-        .Step();
-    Statement(FDb, "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, ?2, ?3) "
-                   "ON CONFLICT (uid) DO UPDATE SET score = excluded.score, updated = excluded.updated "
-                   "WHERE excluded.score > leaderboard.score")
-        .Bind(1, uid)
-        .Bind(2, score)
+        .Bind(2, delta)
         .Bind(3, now)
         .Step();
     tx.Commit();
 }
 
+bool Store::JoinLeaderboard(int uid, std::int64_t reported, std::int64_t now) {
+    Transaction tx(*this);
+    Statement(FDb, FCache, "INSERT INTO scores (uid, score, at) VALUES (?1, ?2, ?3)")
+        .Bind(1, uid)
+        .Bind(2, reported)
+        .Bind(3, now)
+        .Step();
+    Statement(FDb, FCache, "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, 0, ?2) ON CONFLICT DO NOTHING")
+        .Bind(1, uid)
+        .Bind(2, now)
+        .Step();
+    bool joined = sqlite3_changes(FDb) > 0;
+    tx.Commit();
+    return joined;
+}
+
 int Store::LeaderCount() {
     std::lock_guard lock(FMutex);
-    Statement st(FDb, "SELECT COUNT(*) FROM leaderboard");
+    Statement st(FDb, FCache, "SELECT COUNT(*) FROM leaderboard");
     st.Step();
     return static_cast<int>(st.Int(0));
 }
@@ -318,10 +362,9 @@ std::optional<LeaderRow> Store::LeaderAt(int place) {
     std::lock_guard lock(FMutex);
     if (place < 0)
         return std::nullopt;
-    Statement st(FDb, (std::string("SELECT l.score, l.updated, ") + kUserColumns +
+    Statement st(FDb, FCache, (std::string("SELECT l.score, l.updated, ") + kUserColumns +
                        " FROM leaderboard l JOIN users u ON u.uid = l.uid"
-                       " ORDER BY l.score DESC, l.updated, l.uid LIMIT 1 OFFSET ?1")
-                          .c_str());
+                       " ORDER BY l.score DESC, l.updated, l.uid LIMIT 1 OFFSET ?1"));
     st.Bind(1, place);
     if (!st.Step())
         return std::nullopt;
@@ -335,12 +378,11 @@ std::optional<LeaderRow> Store::LeaderAt(int place) {
 
 std::optional<LeaderRow> Store::LeaderOf(int uid) {
     std::lock_guard lock(FMutex);
-    Statement st(FDb, (std::string("SELECT l.score, l.updated, ") + kUserColumns +
+    Statement st(FDb, FCache, (std::string("SELECT l.score, l.updated, ") + kUserColumns +
                        ", (SELECT COUNT(*) FROM leaderboard o WHERE o.score > l.score"
                        " OR (o.score = l.score AND (o.updated < l.updated"
                        " OR (o.updated = l.updated AND o.uid < l.uid))))"
-                       " FROM leaderboard l JOIN users u ON u.uid = l.uid WHERE l.uid = ?1")
-                          .c_str());
+                       " FROM leaderboard l JOIN users u ON u.uid = l.uid WHERE l.uid = ?1"));
     st.Bind(1, uid);
     if (!st.Step())
         return std::nullopt;
@@ -354,7 +396,7 @@ std::optional<LeaderRow> Store::LeaderOf(int uid) {
 
 int Store::AddMarquee(const std::string& text) {
     Transaction tx(*this);
-    Statement(FDb, "INSERT INTO marquee (text) VALUES (?1)").Bind(1, text).Step();
+    Statement(FDb, FCache, "INSERT INTO marquee (text) VALUES (?1)").Bind(1, text).Step();
     auto id = static_cast<int>(sqlite3_last_insert_rowid(FDb));
     tx.Commit();
     return id;
@@ -362,7 +404,7 @@ int Store::AddMarquee(const std::string& text) {
 
 std::vector<MarqueeLine> Store::MarqueesAfter(int id) {
     std::lock_guard lock(FMutex);
-    Statement st(FDb, "SELECT id, text FROM marquee WHERE id > ?1 ORDER BY id");
+    Statement st(FDb, FCache, "SELECT id, text FROM marquee WHERE id > ?1 ORDER BY id");
     st.Bind(1, id);
     std::vector<MarqueeLine> lines;
     while (st.Step())
@@ -372,14 +414,14 @@ std::vector<MarqueeLine> Store::MarqueesAfter(int id) {
 
 int Store::MarqueeCount() {
     std::lock_guard lock(FMutex);
-    Statement st(FDb, "SELECT COUNT(*) FROM marquee");
+    Statement st(FDb, FCache, "SELECT COUNT(*) FROM marquee");
     st.Step();
     return static_cast<int>(st.Int(0));
 }
 
 void Store::AddUpload(UploadKind kind, const std::string& key, int uid, const std::string& file) {
     Transaction tx(*this);
-    Statement(FDb, "INSERT OR REPLACE INTO uploads (kind, key, uid, file) VALUES (?1, ?2, ?3, ?4)")
+    Statement(FDb, FCache, "INSERT OR REPLACE INTO uploads (kind, key, uid, file) VALUES (?1, ?2, ?3, ?4)")
         .Bind(1, std::string(KindText(kind)))
         .Bind(2, key)
         .Bind(3, uid)
@@ -390,7 +432,7 @@ void Store::AddUpload(UploadKind kind, const std::string& key, int uid, const st
 
 std::optional<std::string> Store::Upload(UploadKind kind, const std::string& key) {
     std::lock_guard lock(FMutex);
-    Statement st(FDb, "SELECT file FROM uploads WHERE kind = ?1 AND key = ?2");
+    Statement st(FDb, FCache, "SELECT file FROM uploads WHERE kind = ?1 AND key = ?2");
     st.Bind(1, std::string(KindText(kind))).Bind(2, key);
     if (st.Step())
         return st.Text(0);

@@ -5,9 +5,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace server {
 
@@ -37,6 +39,12 @@ struct MarqueeLine {
 
 enum class UploadKind { Voice, Photo };
 
+// One user's share of a round at the table.
+struct ChipChange {
+    int uid = 0;
+    int delta = 0;
+};
+
 // The server's persistent state in one SQLite file. Every method is one
 // transaction and every query binds its values; the store may be called from
 // the game thread and the upload threads, a mutex keeps them apart.
@@ -63,8 +71,19 @@ public:
     std::optional<int> ClaimFreeChips(int uid, const std::string& day, int limit, int amount);
     int FreeChipClaims(int uid, const std::string& day);
 
-    // Keeps the best score of each user.
-    void EnterScore(int uid, std::int64_t score, std::int64_t now);
+    // Moves the chips of one round in one transaction and adds what each
+    // winner won to its leaderboard score. The totals after, in the order
+    // given; nullopt, with nothing changed, when a user is unknown or would
+    // fall below zero.
+    std::optional<std::vector<int>> SettleRound(const std::vector<ChipChange>& changes,
+                                                const std::string& reason, std::int64_t now);
+
+    // The leaderboard score is the server's own figure: what a user won.
+    void AddScore(int uid, std::int64_t delta, std::int64_t now);
+    // Puts the user on the leaderboard (score unchanged, 0 for a newcomer);
+    // the score the client reported is only kept in the history. True when
+    // the user was not on the board before.
+    bool JoinLeaderboard(int uid, std::int64_t reported, std::int64_t now);
     int LeaderCount();
     std::optional<LeaderRow> LeaderAt(int place);
     std::optional<LeaderRow> LeaderOf(int uid);
@@ -85,6 +104,7 @@ private:
     std::optional<int> AddChipsLocked(int uid, int delta, const std::string& reason);
 
     sqlite3* FDb = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> FCache;
     std::recursive_mutex FMutex;
 };
 

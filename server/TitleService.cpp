@@ -175,9 +175,10 @@ void TitleService::PushMarquee(const std::string& line) {
     m.Id = 0;
     m.Text = text::Utf8Prefix(line, kMaxMarqueeText);
     ev.Marquee = m;
+    auto frame = FServer.Encode(ev);
     FServer.ForEachSession([&](Session& s) {
         if (s.SignedIn() && !s.replaced && !s.InRoom())
-            FServer.Send(s, ev);
+            FServer.SendFrame(s, frame);
     });
 }
 
@@ -245,7 +246,9 @@ void TitleService::OnLeaderBoard_Data(Session& s, TReq_LeaderBoard_Data& req) {
 }
 
 void TitleService::OnUpdate_LeaderBoard(Session& s, TReq_Update_LeaderBoard& req) {
-    FStore.EnterScore(s.uid, req.Score, Now());
+    // The board ranks what the server saw a player win; a score the client
+    // reports is kept in the history but never ranks anyone.
+    FStore.JoinLeaderboard(s.uid, req.Score, Now());
     TRet_Update_LeaderBoard ret;
     FServer.Send(s, ret);
 }

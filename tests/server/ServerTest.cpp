@@ -279,14 +279,9 @@ TEST_F(LobbyTest, TheLeaderboardPagesRowByRowWithTheOwnRowAndReadableTimes) {
     auto ca = Guest("a", &a);
     auto cb = Guest("b", &b);
     auto cc = Guest("c", &c);
-    auto enter = [](TestClient& client, int score) {
-        TReq_Update_LeaderBoard req;
-        req.Score = score;
-        client.Send(req);
-        EXPECT_TRUE(client.Wait<TRet_Update_LeaderBoard>("TRet_Update_LeaderBoard"));
-    };
-    enter(*ca, 300);
-    enter(*cb, 900);
+    auto now = static_cast<std::int64_t>(std::time(nullptr));
+    core->Data().AddScore(a.UID, 300, now);
+    core->Data().AddScore(b.UID, 900, now);
     cb->Send(TReq_LeaderBoard());
     auto own = cb->Wait<TRet_LeaderBoard>("TRet_LeaderBoard");
     ASSERT_TRUE(own);
@@ -317,10 +312,27 @@ TEST_F(LobbyTest, TheLeaderboardPagesRowByRowWithTheOwnRowAndReadableTimes) {
         auto text = row->Update_DateTime.value_or("");
         ASSERT_NE(strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &tm), nullptr) << text;
         tm.tm_isdst = -1;
-        EXPECT_NEAR(static_cast<double>(std::mktime(&tm)), static_cast<double>(std::time(nullptr)), 60);
+        EXPECT_NEAR(static_cast<double>(std::mktime(&tm)), static_cast<double>(now), 60);
     }
     ca->Send(TReq_Title_Data());
-    EXPECT_EQ(ca->Wait<TRet_Title_Data>("TRet_Title_Data")->Rank, 2);
+    auto title = ca->Wait<TRet_Title_Data>("TRet_Title_Data");
+    EXPECT_EQ(title->Rank, 2);
+    EXPECT_EQ(title->Score, 300);
+}
+
+TEST_F(LobbyTest, AReportedScoreJoinsTheBoardButNeverRanks) {
+    TRet_Login me;
+    auto c = Guest("d", &me);
+    TReq_Update_LeaderBoard req;
+    req.Score = 99999999;
+    c->Send(req);
+    ASSERT_TRUE(c->Wait<TRet_Update_LeaderBoard>("TRet_Update_LeaderBoard"));
+    c->Send(TReq_LeaderBoard());
+    auto own = c->Wait<TRet_LeaderBoard>("TRet_LeaderBoard");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->Total_LeaderBoard_User_Count, 1);
+    EXPECT_EQ(own->Idx, 0);
+    EXPECT_EQ(own->Score, 0);
 }
 
 // ---------------------------------------------------------------- chat

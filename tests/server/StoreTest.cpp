@@ -68,28 +68,35 @@ TEST_F(StoreTest, FreeChipsStopAtTheDailyLimitAndStartAgainTheNextDay) {
     EXPECT_EQ(store.ClaimFreeChips(uid, "2026-12-23", 5, 2000), 22000);
 }
 
-TEST_F(StoreTest, TheLeaderboardKeepsTheBestScoreAndOrdersTiesByTheEarlierEntry) {
+TEST_F(StoreTest, TheLeaderboardAddsUpWinningsAndOrdersTiesByTheEarlierChange) {
     Store store(File());
     int a = store.SignIn("guest", "a", 0).uid;
     int b = store.SignIn("guest", "b", 0).uid;
     int c = store.SignIn("guest", "c", 0).uid;
-    store.EnterScore(a, 500, 100);
-    store.EnterScore(b, 900, 200);
-    store.EnterScore(c, 500, 50);  // same score as a, entered earlier
-    store.EnterScore(b, 100, 300); // worse than b's best: ignored
+    store.AddScore(a, 500, 100);
+    store.AddScore(b, 600, 200);
+    store.AddScore(c, 500, 50); // same score as a, reached earlier
+    store.AddScore(b, 300, 300);
     EXPECT_EQ(store.LeaderCount(), 3);
     std::vector<int> order;
     for (int place = 0; place < 3; ++place)
         order.push_back(store.LeaderAt(place)->user.uid);
     EXPECT_EQ(order, (std::vector<int>{b, c, a}));
     EXPECT_EQ(store.LeaderAt(0)->score, 900);
-    EXPECT_EQ(store.LeaderAt(0)->updated, 200);
+    EXPECT_EQ(store.LeaderAt(0)->updated, 300);
     EXPECT_FALSE(store.LeaderAt(3));
     EXPECT_FALSE(store.LeaderAt(-1));
     for (int place = 0; place < 3; ++place)
         EXPECT_EQ(store.LeaderOf(order[place])->place, place);
+
+    // Joining puts a newcomer at 0, whatever it reports, and leaves a ranked score alone.
     int d = store.SignIn("guest", "d", 0).uid;
     EXPECT_FALSE(store.LeaderOf(d));
+    EXPECT_TRUE(store.JoinLeaderboard(d, 1000000, 400));
+    EXPECT_EQ(store.LeaderOf(d)->score, 0);
+    EXPECT_EQ(store.LeaderOf(d)->place, 3);
+    EXPECT_FALSE(store.JoinLeaderboard(b, 5, 500));
+    EXPECT_EQ(store.LeaderOf(b)->score, 900);
 }
 
 TEST_F(StoreTest, MarqueeLinesAfterAnIdComeInIdOrder) {

@@ -5,7 +5,11 @@
 
 #include "cli/Console.h"
 #include "cli/Event_Log.h"
+#include "cli/Lobby_Commands.h"
+#include "cli/Request_Table.h"
 #include "cli/Session_Commands.h"
+#include "cli/State_Watch.h"
+#include "cli/Table_Commands.h"
 #include "engine/Debug.h"
 #include "engine/PlayerPrefs.h"
 #include "session/TClient.h"
@@ -71,6 +75,12 @@ int main(int argc, char** argv) {
     cli::Event_Log events(console);
     events.Add_Commands();
     cli::Add_Session_Commands(console, events);
+    cli::Request_Table requests;
+    cli::Add_Lobby_Commands(console, requests);
+    cli::Add_Table_Commands(console, requests);
+    requests.Add_Command(console);
+    cli::State_Watch watch(console);
+    watch.Add_Command();
 
     Arguments args;
     TClient_Config config;

@@ -68,14 +68,15 @@ protected:
 
     // Runs frames until an event with that id is delivered; the first such
     // event since the last Clear_Events, or null after 5 s.
-    const TEventArgs* Until(IDs id) {
-        test_support::Pump_Until([&] { Client().Update(); }, [&] { return Find(id) != nullptr; });
-        return Find(id);
+    const TEventArgs* Until(IDs id, std::size_t from = 0) {
+        test_support::Pump_Until([&] { Client().Update(); }, [&] { return Find(id, from) != nullptr; });
+        return Find(id, from);
     }
-    const TEventArgs* Find(IDs id) const {
-        for (const auto& e : FEvents) {
-            if (e.ID == id) {
-                return &e;
+    // The first event with that id at or after index from, or null.
+    const TEventArgs* Find(IDs id, std::size_t from = 0) const {
+        for (std::size_t i = from; i < FEvents.size(); ++i) {
+            if (FEvents[i].ID == id) {
+                return &FEvents[i];
             }
         }
         return nullptr;
@@ -89,11 +90,13 @@ protected:
     }
     void Clear_Events() { FEvents.clear(); }
 
-    // Sends the records and runs frames until the event of the last one.
+    // Sends the records and runs frames until an event with the id `last`
+    // arrives after them.
     template <class... R> void Deliver(IDs last, const R&... records) {
+        const std::size_t from = FEvents.size();
         const bool sent = (FServer.Send_Record(records) && ...);
         ASSERT_TRUE(sent);
-        ASSERT_NE(Until(last), nullptr);
+        ASSERT_NE(Until(last, from), nullptr);
     }
 
     // The records in one write, queued before the next frame runs: the

@@ -370,7 +370,9 @@ class TTessaroClientSizes : public TTessaroClientTest, public ::testing::WithPar
 
 TEST_P(TTessaroClientSizes, AMessageThatBreaksASizeIsDroppedWholeAndOneThatFitsIsKept) {
     const Size_Case& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Deliver(IDs::Event_GetPa, Table<TEvent_GetPa>(11, 1)));
+    TEvent_Menu menu;
+    menu.TimeOut = 5;
+    ASSERT_NO_FATAL_FAILURE(Deliver(IDs::Event_GetPa, menu, Table<TEvent_GetPa>(11, 1)));
     const std::vector<TCmd_Player> kept = Table_Client().Player_List;
     const int chip = Owner().Chip;
 
@@ -405,7 +407,7 @@ TEST_P(TTessaroClientSizes, AMessageThatBreaksASizeIsDroppedWholeAndOneThatFitsI
         EXPECT_EQ(Table_Client().Chess_Idx, 11);
         EXPECT_EQ(Table_Client().PlayerNo, 1);
         EXPECT_EQ(Table_Client().PutPa, 0);
-        EXPECT_NE(Table_Client().TimeOut, 99.0f);
+        EXPECT_FLOAT_EQ(Table_Client().TimeOut, 5.0f);
         EXPECT_EQ(Owner().Chip, chip);
         ASSERT_EQ(Table_Client().Player_List.size(), kept.size());
         EXPECT_EQ(Table_Client().Player_List[1].HandPa_ary, kept[1].HandPa_ary);

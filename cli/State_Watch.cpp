@@ -1,0 +1,40 @@
+#include "cli/State_Watch.h"
+
+#include "net/TEventArgs.h"
+
+namespace cli {
+
+State_Watch::State_Watch(Console& console) : FConsole(console) {
+    FSubscription = TEventArgs::OnEventArgs().Add([this](const TEventArgs&) { On_Event(); });
+}
+
+State_Watch::~State_Watch() {
+    TEventArgs::OnEventArgs().Remove(FSubscription);
+}
+
+void State_Watch::Add_Command() {
+    FConsole.Add_Command("watch", "AREA...|off", "print the state of these areas after every event",
+                         [this](Console& c, const Command_Line& cmd) {
+                             if (cmd.Words.empty()) {
+                                 throw Command_Error("usage: watch AREA...|off");
+                             }
+                             if (cmd.Words.size() == 1 && cmd.Words[0] == "off") {
+                                 FAreas.clear();
+                                 return;
+                             }
+                             for (const std::string& area : cmd.Words) {
+                                 if (!c.States().contains(area)) {
+                                     throw Command_Error("watch: unknown area \"" + area + "\"");
+                                 }
+                             }
+                             FAreas = cmd.Words;
+                         });
+}
+
+void State_Watch::On_Event() {
+    for (const std::string& area : FAreas) {
+        FConsole.Print("state", FConsole.States().at(area)());
+    }
+}
+
+} // namespace cli

@@ -1,7 +1,9 @@
 // The client's receive path on arbitrary bytes: reassembly in the 2048-byte
 // buffer, CRC (skipped in fuzzing builds, so that forged frames reach the
 // decoder), inflate with its bound, payload split and JSON decoding into
-// records of two services.
+// the records of the three services the client speaks, plus a service of
+// records with the member kinds those lack (64-bit, float, nested optional
+// record, array of records).
 //
 // Input: the first byte picks the receive size (0 = as much as fits, else
 // 1..255 bytes a read); the rest is the byte stream from the server. A
@@ -10,7 +12,9 @@
 #include "engine/Debug.h"
 #include "net/DecoderTable.h"
 #include "net/FrameInput.h"
-#include "support/TableSample.h"
+#include "lobby/TTitle_Cmds.h"
+#include "session/TClient_Cmds.h"
+#include "table/TTessaro_Cmds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,12 +38,12 @@ struct TRet_Fuzz_Login : TBase_Cmd {
     TString Error_Message = "";
     std::optional<TCmd_Fuzz_User> User;
     TArray<TCmd_Fuzz_User> User_ary;
-    TRet_Fuzz_Login() : TBase_Cmd("TClient_Service", "TRet_Fuzz_Login") {}
+    TRet_Fuzz_Login() : TBase_Cmd("TFuzz_Service", "TRet_Fuzz_Login") {}
     TESSARO_RECORD(TRet_Fuzz_Login, UID, NickName, VIP, Error_Message, User, User_ary)
 };
 
 struct TEvent_Fuzz_Ping : TBase_Cmd {
-    TEvent_Fuzz_Ping() : TBase_Cmd("TClient_Service", "TEvent_Fuzz_Ping") {}
+    TEvent_Fuzz_Ping() : TBase_Cmd("TFuzz_Service", "TEvent_Fuzz_Ping") {}
     TESSARO_RECORD(TEvent_Fuzz_Ping)
 };
 
@@ -49,10 +53,11 @@ std::size_t g_records = 0;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Debug::SetSink([](std::string_view) {});
-    TBase_Cmd::Add_Deserialize("TClient_Service",
+    TBase_Cmd::Add_Deserialize(TClient_Service_Id, TClient_Service_Decoders().As_Decoder());
+    TBase_Cmd::Add_Deserialize(TTitle_Service_Id, TTitle_Service_Decoders().As_Decoder());
+    TBase_Cmd::Add_Deserialize(TTessaro_Service_Id, TTessaro_Service_Decoders().As_Decoder());
+    TBase_Cmd::Add_Deserialize("TFuzz_Service",
                                net::DecoderTable::Of<TRet_Fuzz_Login, TEvent_Fuzz_Ping>().As_Decoder());
-    TBase_Cmd::Add_Deserialize("TTessaro_Service",
-                               net::DecoderTable::Of<test_support::TEvent_Sample_Table>().As_Decoder());
     return 0;
 }
 

@@ -103,6 +103,10 @@ Store::Store(const std::filesystem::path& file) {
 }
 
 Store::~Store() {
+    // sqlite3_close refuses (and leaves the file open) while a prepared
+    // statement is alive: the cached ones go first.
+    for (auto& [sql, stmt] : FCache)
+        sqlite3_finalize(stmt);
     sqlite3_close(FDb);
 }
 

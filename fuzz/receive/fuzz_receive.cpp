@@ -10,9 +10,9 @@
 // dropped connection starts a new one, as a reconnect would.
 
 #include "engine/Debug.h"
+#include "lobby/TTitle_Cmds.h"
 #include "net/DecoderTable.h"
 #include "net/FrameInput.h"
-#include "lobby/TTitle_Cmds.h"
 #include "session/TClient_Cmds.h"
 #include "table/TTessaro_Cmds.h"
 

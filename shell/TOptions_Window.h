@@ -5,7 +5,7 @@
 #include "engine/Toggle.h"
 #include "shell/TWindow.h"
 
-class TUser;
+struct TUser;
 
 // The options: music and sound switches and volumes, the two voice switches
 // of the session, and the player's id, nickname, picture and chips.

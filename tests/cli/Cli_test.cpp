@@ -205,7 +205,10 @@ TEST_F(CliTest, ScriptCommandThatFailsEndsWithOneAndStdinWorksAlike) {
          "error: send: the body does not fit TReq_Chat_Feeling"},
         {"wait-event Ret_Everything", "error: wait-event: unknown event \"Ret_Everything\""},
         {"wait soon", "error: wait: bad number of seconds \"soon\""},
-        {"state lobbyx", "error: state: unknown area \"lobbyx\" (session|users)"},
+        {"state lobbyx", "error: state: unknown area \"lobbyx\" (lobby|session|table|users)"},
+        {"req Req_Nothing", "error: req: unknown request \"Req_Nothing\""},
+        {"req Req_PutPa 5", "error: usage: req Req_PutPa PA TEN"},
+        {"watch lobby nowhere", "error: watch: unknown area \"nowhere\""},
     };
     for (const auto& c : cases) {
         Start({"--port", std::to_string(FServer.Port()), "--data-dir", (FDir / "data").string()},

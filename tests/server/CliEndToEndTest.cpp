@@ -63,9 +63,9 @@ protected:
     }
 
     void StartServer() {
-        FServer = Spawn({TESSARO_SERVER, "--data-dir", (Root() / "server").string(), "--port", "0", "--upload-port",
-                         "0"},
-                        Root() / "server.out", Root() / "server.err");
+        FServer = Spawn(
+            {TESSARO_SERVER, "--data-dir", (Root() / "server").string(), "--port", "0", "--upload-port", "0"},
+            Root() / "server.out", Root() / "server.err");
         ASSERT_GT(FServer, 0);
         auto deadline = std::chrono::steady_clock::now() + 10s;
         std::string line;
@@ -78,7 +78,8 @@ protected:
         auto at = line.find("127.0.0.1:");
         ASSERT_NE(at, std::string::npos) << line << Read(Root() / "server.err");
         FPort = std::stoi(line.substr(at + 10));
-        EXPECT_NE(line.find("CA file: " + (Root() / "server" / "tls" / "ca.pem").string()), std::string::npos) << line;
+        EXPECT_NE(line.find("CA file: " + (Root() / "server" / "tls" / "ca.pem").string()), std::string::npos)
+            << line;
     }
     void StopServer() {
         if (FServer <= 0)
@@ -97,8 +98,8 @@ protected:
         fs::create_directories(dir / "data");
         std::ofstream(dir / "data" / "tessaro.conf") << "device_id = " << device << "\n";
         std::ofstream(dir / "script.txt") << script;
-        FClients.push_back(Spawn({TESSARO_CLI, "--port", std::to_string(FPort), "--data-dir", (dir / "data").string(),
-                                  "--script", (dir / "script.txt").string()},
+        FClients.push_back(Spawn({TESSARO_CLI, "--port", std::to_string(FPort), "--data-dir",
+                                  (dir / "data").string(), "--script", (dir / "script.txt").string()},
                                  dir / "out.txt", dir / "err.txt"));
         return n;
     }
@@ -115,6 +116,16 @@ protected:
         return std::nullopt;
     }
     std::string Output(int n) { return Read(Root() / ("cli" + std::to_string(n)) / "out.txt"); }
+    // Whether that client printed the text within the time.
+    bool WaitOutput(int n, const std::string& text, std::chrono::seconds timeout = 20s) {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Output(n).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
     // The last "state: ..." line of that client that holds the key.
     std::string State(int n, const std::string& key) {
         std::string found;
@@ -138,19 +149,18 @@ const char* kSignIn = "connect\n"
                       "wait-event Ret_Login 5\n";
 
 TEST_F(CliEndToEndTest, TheCliSignsInAndGetsTheLobby) {
-    int cli = StartCli("E2E-DEVICE", std::string(kSignIn) +
-                                         "state users\n"
-                                         "req Req_Title_Data\n"
-                                         "wait-event Ret_Title_Data 5\n"
-                                         "req Req_Marques\n"
-                                         "wait-event Ret_Marquee 5\n"
-                                         "req Req_LeaderBoard\n"
-                                         "wait-event Ret_LeaderBoard 5\n"
-                                         "pick 1\n"
-                                         "req Req_Room_List true\n"
-                                         "wait-event Ret_Room_List 5\n"
-                                         "state lobby\n"
-                                         "quit\n");
+    int cli = StartCli("E2E-DEVICE", std::string(kSignIn) + "state users\n"
+                                                            "req Req_Title_Data\n"
+                                                            "wait-event Ret_Title_Data 5\n"
+                                                            "req Req_Marques\n"
+                                                            "wait-event Ret_Marquee 5\n"
+                                                            "req Req_LeaderBoard\n"
+                                                            "wait-event Ret_LeaderBoard 5\n"
+                                                            "pick 1\n"
+                                                            "req Req_Room_List true\n"
+                                                            "wait-event Ret_Room_List 5\n"
+                                                            "state lobby\n"
+                                                            "quit\n");
     ASSERT_EQ(WaitCli(cli), 0) << Output(cli);
     auto lobby = State(cli, "Free_Chip");
     EXPECT_NE(lobby.find("\"NewPlayer_Base_Bet\":100"), std::string::npos) << lobby;
@@ -161,14 +171,18 @@ TEST_F(CliEndToEndTest, TheCliSignsInAndGetsTheLobby) {
 }
 
 TEST_F(CliEndToEndTest, ASecondCliOfTheSameDeviceSignsTheFirstOut) {
-    int first = StartCli("TWICE", std::string(kSignIn) +
-                                      "wait-event Event_Logout 10\n"
-                                      "wait-event Ret_Discounted 5\n"
-                                      "quit\n");
-    std::this_thread::sleep_for(1s);
-    int second = StartCli("TWICE", std::string(kSignIn) + "req Req_Title_Data\nwait-event Ret_Title_Data 5\nquit\n");
+    // The server sends the sign-out and closes; when both reach the client
+    // before one frame, the lost connection is delivered first (socket
+    // events precede the frame's messages), so the script waits for the
+    // end of the connection and the sign-out is looked for in the output.
+    int first = StartCli("TWICE", std::string(kSignIn) + "wait-event Ret_Discounted 20\n"
+                                                         "quit\n");
+    ASSERT_TRUE(WaitOutput(first, "event: Ret_Login ")) << Output(first);
+    int second =
+        StartCli("TWICE", std::string(kSignIn) + "req Req_Title_Data\nwait-event Ret_Title_Data 5\nquit\n");
     EXPECT_EQ(WaitCli(second), 0) << Output(second);
     EXPECT_EQ(WaitCli(first), 0) << Output(first);
+    EXPECT_NE(Output(first).find("event: Event_Logout {}\n"), std::string::npos) << Output(first);
 }
 
 TEST_F(CliEndToEndTest, ChipsAndProfileSurviveARestartOfTheServer) {

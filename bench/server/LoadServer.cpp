@@ -1,0 +1,136 @@
+#include "bench/server/LoadServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sched.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bench {
+
+LoadServer::~LoadServer() {
+    Stop();
+}
+
+void LoadServer::Start(const std::string& binary, const std::vector<int>& cores,
+                       const std::vector<std::string>& extra) {
+    char templ[] = "/tmp/tessaro-load-XXXXXX";
+    if (!mkdtemp(templ)) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    FDir = templ;
+    std::vector<std::string> args = {binary,
+                                     "--data-dir",
+                                     FDir.string(),
+                                     "--port",
+                                     "0",
+                                     "--upload-port",
+                                     "0",
+                                     "--io-threads",
+                                     std::to_string(cores.size())};
+    args.insert(args.end(), extra.begin(), extra.end());
+    int out[2];
+    if (pipe(out) != 0)
+        std::exit(1);
+    FPid = fork();
+    if (FPid < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (FPid == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c : cores)
+            CPU_SET(c, &set);
+        sched_setaffinity(0, sizeof set, &set);
+        dup2(out[1], 1);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        close(out[0]);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(out[0]);
+    auto at = line.find("127.0.0.1:");
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "server did not start: %s\n", line.c_str());
+        Stop();
+        std::exit(1);
+    }
+    FPort = std::stoi(line.substr(at + 10));
+}
+
+void LoadServer::Stop() {
+    if (FPid > 0) {
+        kill(FPid, SIGTERM);
+        int status = 0;
+        waitpid(FPid, &status, 0);
+        FPid = -1;
+    }
+    if (!FDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(FDir, ec);
+        FDir.clear();
+    }
+}
+
+double LoadServer::CpuSeconds() const {
+    std::ifstream in("/proc/" + std::to_string(FPid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    auto close_paren = all.rfind(')');
+    if (close_paren == std::string::npos)
+        return 0;
+    std::stringstream s(all.substr(close_paren + 2));
+    std::vector<std::string> f;
+    for (std::string field; s >> field;)
+        f.push_back(field);
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    if (f.size() < 13)
+        return 0;
+    return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long LoadServer::StatusKb(const std::string& key) const {
+    std::ifstream in("/proc/" + std::to_string(FPid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stol(line.substr(key.size() + 1));
+    return 0;
+}
+
+std::vector<int> LoadServer::ParseCores(const std::string& text) {
+    std::vector<int> cores;
+    std::stringstream s(text);
+    for (std::string item; std::getline(s, item, ',');) {
+        auto dash = item.find('-');
+        int first = std::stoi(item.substr(0, dash));
+        int last = dash == std::string::npos ? first : std::stoi(item.substr(dash + 1));
+        for (int c = first; c <= last; ++c)
+            cores.push_back(c);
+    }
+    return cores;
+}
+
+void LoadServer::RaiseFileLimit() {
+    rlimit r{};
+    getrlimit(RLIMIT_NOFILE, &r);
+    r.rlim_cur = r.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &r);
+}
+
+} // namespace bench

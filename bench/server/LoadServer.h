@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace bench {
+
+// A tessaro-server process for a load run: a fresh data folder, pinned to
+// the given cores with one I/O thread per core, its log thrown away (it logs
+// every refusal, which would drown the figures). Reads the server's CPU time
+// and memory from /proc.
+class LoadServer {
+public:
+    LoadServer() = default;
+    ~LoadServer();
+    LoadServer(const LoadServer&) = delete;
+    LoadServer& operator=(const LoadServer&) = delete;
+
+    // Starts the binary with "--data-dir <fresh> --port 0 --upload-port 0
+    // --io-threads <cores>" and the extra settings; waits for its "listening"
+    // line. Exits the program when the server does not come up.
+    void Start(const std::string& binary, const std::vector<int>& cores,
+               const std::vector<std::string>& extra);
+    void Stop();
+
+    int Port() const { return FPort; }
+    pid_t Pid() const { return FPid; }
+    // User plus system time so far, in seconds.
+    double CpuSeconds() const;
+    // A "Key: value kB" line of /proc/<pid>/status ("VmRSS", "VmHWM"); 0 when absent.
+    long StatusKb(const std::string& key) const;
+
+    // "0,1" or "8-13" (or a mix: "0,2-3") -> the cores.
+    static std::vector<int> ParseCores(const std::string& text);
+    // Lets the process open as many sockets as the hard limit allows.
+    static void RaiseFileLimit();
+
+private:
+    pid_t FPid = -1;
+    int FPort = 0;
+    std::filesystem::path FDir;
+};
+
+} // namespace bench

@@ -1,0 +1,419 @@
+// Table load program for tessaro-server (not a test).
+//
+//   tessaro_table_load [--tables T] [--seconds S] [--server-cores 0,1] [--client-cores 8-13]
+//                      [--turn-time-ms MS] [--claim-time-ms MS] [--rooms-per-area N] [--seed N]
+//                      [--server PATH]
+//
+// Starts the server in a fresh data folder, pinned to the server cores with
+// one I/O thread per core, its time limits set by --turn-time-ms (the table's
+// pauses shrink with the turn limit) and chips enough that nobody is sent
+// back to the lobby. Then T tables of four bot clients, one client thread
+// per client core, each table's four bots on the same thread: each bot signs
+// in as its own guest and enters its table's room (tables fill the rooms of
+// area 1, then 2, then 3), so every game starts with four people. A bot
+// answers each TEvent_Wait_PutPa with a discard of the piece it drew, each
+// TEvent_Menu with a win when one is offered and a pass otherwise, and after
+// a game asks for the next one. The table's own pauses set the pace.
+//
+// Reported over the measured window: the tables held (four connections up
+// and discards going on), messages per second both ways, the latency from a
+// request to the next table event the bot gets (a discard to its TEvent_PutPa,
+// a pass or win to the event that follows the claims), the server's CPU time
+// and resident memory.
+//
+// Runs (this machine: 15 cores; the server on cores 0-1, the bots on 8-13;
+// checked with `ps`/`top` beforehand that no other load ran there):
+//   cmake -S . -B build/tablebench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+//   ninja -C build/tablebench -j6 tessaro_table_load
+//   build/tablebench/bench/server/tessaro_table_load --tables 90 --seconds 60
+
+#include "bench/server/LoadConnections.h"
+#include "bench/server/LoadServer.h"
+#include "net/FrameEncoder.h"
+#include "session/TClient_Cmds.h"
+#include "table/TTessaro_Cmds.h"
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using Clock = bench::LoadConnections::Clock;
+constexpr int kSeats = 4;
+constexpr int kFaces = 14; // piece codes 1..14
+
+struct Options {
+    int tables = 2500;
+    int seconds = 30;
+    std::vector<int> server_cores = {0, 1};
+    std::vector<int> client_cores = {8, 9, 10, 11, 12, 13};
+    int turn_time_ms = 15000;
+    int claim_time_ms = 0; // 0: the turn limit
+    int rooms_per_area = 30;
+    std::string seed = "7";
+    std::string server = TESSARO_SERVER_BINARY;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string k = argv[i], v = argv[i + 1];
+        if (k == "--tables")
+            o.tables = std::stoi(v);
+        else if (k == "--seconds")
+            o.seconds = std::stoi(v);
+        else if (k == "--server-cores")
+            o.server_cores = bench::LoadServer::ParseCores(v);
+        else if (k == "--client-cores")
+            o.client_cores = bench::LoadServer::ParseCores(v);
+        else if (k == "--turn-time-ms")
+            o.turn_time_ms = std::stoi(v);
+        else if (k == "--claim-time-ms")
+            o.claim_time_ms = std::stoi(v);
+        else if (k == "--rooms-per-area")
+            o.rooms_per_area = std::stoi(v);
+        else if (k == "--seed")
+            o.seed = v;
+        else if (k == "--server")
+            o.server = v;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", k.c_str());
+            std::exit(2);
+        }
+    }
+    if (o.claim_time_ms <= 0)
+        o.claim_time_ms = o.turn_time_ms;
+    return o;
+}
+
+std::string Frame(net::FrameEncoder& enc, const TBase_Cmd& cmd) {
+    auto f = enc.Encode(cmd);
+    return std::string(reinterpret_cast<const char*>(f.data()), f.size());
+}
+
+// What every client thread counts; summed once the threads are done.
+struct Counts {
+    long requests = 0;
+    long events = 0; // frames from the server, pings left out
+    long reprompts = 0;
+    long decode_errors = 0;
+    long sent_away = 0; // TEvent_Leave_Room for the bot itself
+    std::vector<float> discard_ms, claim_ms;
+
+    void Add(const Counts& c) {
+        requests += c.requests;
+        events += c.events;
+        reprompts += c.reprompts;
+        decode_errors += c.decode_errors;
+        sent_away += c.sent_away;
+        discard_ms.insert(discard_ms.end(), c.discard_ms.begin(), c.discard_ms.end());
+        claim_ms.insert(claim_ms.end(), c.claim_ms.begin(), c.claim_ms.end());
+    }
+};
+
+struct Shared {
+    std::atomic<int> signed_in{0};
+    std::atomic<int> entered{0};
+    std::atomic<int> games_started{0};
+    std::atomic<bool> measuring{false};
+    std::atomic<bool> stop{false};
+};
+
+// The tables of one client thread: four bots each, connections 4t..4t+3.
+class TableBots : public bench::LoadConnections {
+public:
+    TableBots(Shared& shared, const Options& o, int port, int first_table, int tables)
+        : LoadConnections(port, static_cast<std::size_t>(tables) * kSeats), FShared(shared),
+          FFirst_Table(first_table), FBots(static_cast<std::size_t>(tables) * kSeats),
+          FTables(static_cast<std::size_t>(tables)) {
+        net::FrameEncoder enc;
+        for (int t = 0; t < tables; ++t) {
+            int room = first_table + t;
+            TReq_Enter_Room req;
+            req.Area_Id = 1 + room / o.rooms_per_area;
+            req.Room_Id = 1 + room % o.rooms_per_area;
+            FTables[t].enter = Frame(enc, req);
+        }
+        for (int code = 1; code <= kFaces; ++code) {
+            TReq_PutPa req;
+            req.PutPa = code;
+            FPutPa[code] = Frame(enc, req);
+        }
+        FCancel = Frame(enc, TReq_Cancel());
+        FHu = Frame(enc, TReq_Hu());
+        FStart = Frame(enc, TReq_Start_Game());
+        for (const char* job :
+             {"TEvent_Start_Round", "TEvent_GetPa", "TEvent_GetBackPa", "TEvent_PutPa", "TEvent_AGun",
+              "TEvent_Gun", "TEvent_Pon", "TEvent_Eat", "TEvent_Hu", "TEvent_GMo", "TEvent_RoundOver"})
+            FTable_Events.insert(job);
+    }
+
+    const Counts& Figures() const { return FCounts; }
+
+    // Tables whose four connections are up and that had a discard in the window.
+    int Held() const {
+        int held = 0;
+        for (std::size_t t = 0; t < FTables.size(); ++t) {
+            bool up = true;
+            for (int s = 0; s < kSeats; ++s)
+                up = up && !Closed(t * kSeats + s);
+            held += up && FTables[t].discards_measured > 0;
+        }
+        return held;
+    }
+
+private:
+    enum class Waiting { None, Discard, Claim };
+    struct Bot {
+        int uid = 0;
+        std::vector<int> hand;
+        Waiting waiting = Waiting::None;
+        Clock::time_point sent;
+        bool game_over = false; // the game's last round ended: the next wait is for a new game
+    };
+    struct TableState {
+        std::string enter;
+        long discards_measured = 0;
+    };
+
+    bool Measuring() const { return FShared.measuring; }
+
+    void OnConnected(std::size_t i) override {
+        TReq_Login login;
+        login.Device_ID = "table-load-" + std::to_string((FFirst_Table * kSeats) + static_cast<int>(i));
+        login.Language = "en_US";
+        Send(i, Frame(FEnc, login));
+    }
+
+    void Request(std::size_t i, const std::string& frame, Waiting kind) {
+        Bot& bot = FBots[i];
+        bot.waiting = kind;
+        bot.sent = Clock::now();
+        if (Measuring())
+            ++FCounts.requests;
+        Send(i, frame);
+    }
+
+    template <class R> std::shared_ptr<R> Decode(const net::Message& m) {
+        try {
+            auto cmd = TTessaro_Service_Decoders().Decode(m.Job_Id, m.Body);
+            return std::static_pointer_cast<R>(cmd);
+        } catch (const net::DecodeError&) {
+            ++FCounts.decode_errors;
+            return nullptr;
+        }
+    }
+
+    void OnMessage(std::size_t i, const net::Message& m) override {
+        if (Measuring())
+            ++FCounts.events;
+        Bot& bot = FBots[i];
+        const std::string_view job = m.Job_Id;
+        if (job == "TRet_Login")
+            return OnLogin(i, m);
+        if (FTable_Events.count(job))
+            return OnTableEvent(i, m);
+        if (job == "TEvent_Wait_PutPa")
+            return OnTurn(i);
+        if (job == "TEvent_Menu")
+            return OnMenu(i, m);
+        if (job == "TRet_Enter_Room") {
+            ++FShared.entered;
+        } else if (job == "TEvent_Start_Game") {
+            bot.game_over = false;
+            if (i % kSeats == 0)
+                ++FShared.games_started;
+        } else if (job == "TEvent_Wait_Join") {
+            // After a game the table waits for players; the four are there.
+            if (bot.game_over && i % kSeats == 0)
+                Send(i, FStart);
+            bot.game_over = false;
+        } else if (job == "TEvent_Leave_Room") {
+            auto ev = Decode<TEvent_Leave_Room>(m);
+            if (ev && ev->UId == bot.uid)
+                ++FCounts.sent_away;
+        }
+    }
+
+    void OnLogin(std::size_t i, const net::Message& m) {
+        static const auto table = net::DecoderTable::Of<TRet_Login>();
+        try {
+            auto ret = std::static_pointer_cast<TRet_Login>(table.Decode(m.Job_Id, m.Body));
+            FBots[i].uid = ret->UID;
+        } catch (const net::DecodeError&) {
+            ++FCounts.decode_errors;
+            return;
+        }
+        ++FShared.signed_in;
+        Send(i, FTables[i / kSeats].enter);
+    }
+
+    void OnTableEvent(std::size_t i, const net::Message& m) {
+        Bot& bot = FBots[i];
+        if (bot.waiting != Waiting::None) {
+            float ms = std::chrono::duration<float, std::milli>(Clock::now() - bot.sent).count();
+            if (Measuring())
+                (bot.waiting == Waiting::Discard ? FCounts.discard_ms : FCounts.claim_ms).push_back(ms);
+            bot.waiting = Waiting::None;
+        }
+        if (m.Job_Id == "TEvent_PutPa" && i % kSeats == 0 && Measuring())
+            ++FTables[i / kSeats].discards_measured;
+        auto ev = Decode<TTable_Event_Cmd>(m);
+        if (!ev || !ev->Player_ary)
+            return;
+        for (const auto& p : *ev->Player_ary)
+            if (p.Id == bot.uid && p.HandPa_ary)
+                bot.hand = *p.HandPa_ary;
+        if (m.Job_Id == "TEvent_RoundOver")
+            bot.game_over = true; // a wait for players follows only the game's last round
+    }
+
+    void OnTurn(std::size_t i) {
+        Bot& bot = FBots[i];
+        if (bot.waiting == Waiting::Discard)
+            ++FCounts.reprompts; // the last discard was refused
+        // The drawn piece is the last of the hand.
+        int code = 0;
+        for (auto it = bot.hand.rbegin(); it != bot.hand.rend() && code == 0; ++it)
+            if (*it >= 1 && *it <= kFaces)
+                code = *it;
+        if (code == 0) {
+            ++FCounts.reprompts;
+            return; // the hand is not known: the server's time limit plays for the bot
+        }
+        Request(i, FPutPa[code], Waiting::Discard);
+    }
+
+    void OnMenu(std::size_t i, const net::Message& m) {
+        auto ev = Decode<TEvent_Menu>(m);
+        Request(i, ev && ev->Can_Hu ? FHu : FCancel, Waiting::Claim);
+    }
+
+    Shared& FShared;
+    int FFirst_Table;
+    std::vector<Bot> FBots;
+    std::vector<TableState> FTables;
+    std::array<std::string, kFaces + 1> FPutPa;
+    std::string FCancel, FHu, FStart;
+    std::unordered_set<std::string_view> FTable_Events;
+    net::FrameEncoder FEnc;
+    Counts FCounts;
+};
+
+float Percentile(std::vector<float> v, double p) {
+    if (v.empty())
+        return 0;
+    auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+
+void PrintLatency(const char* what, const std::vector<float>& v) {
+    std::printf("%-18s  n %zu  p50 %.3f  p99 %.3f  p99.9 %.3f  max %.3f ms\n", what, v.size(),
+                Percentile(v, 0.50), Percentile(v, 0.99), Percentile(v, 0.999),
+                v.empty() ? 0.f : *std::max_element(v.begin(), v.end()));
+}
+
+template <class Done> bool WaitFor(Done done, std::chrono::seconds limit) {
+    auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto o = Parse(argc, argv);
+    if (o.tables > 3 * o.rooms_per_area) {
+        std::fprintf(stderr, "%d tables do not fit in the lobby's %d rooms (3 areas of %d)\n", o.tables,
+                     3 * o.rooms_per_area, o.rooms_per_area);
+        return 2;
+    }
+    bench::LoadServer::RaiseFileLimit();
+    std::signal(SIGPIPE, SIG_IGN);
+    bench::LoadServer server;
+    server.Start(o.server, o.server_cores,
+                 {"--turn-time-ms", std::to_string(o.turn_time_ms), "--claim-time-ms",
+                  std::to_string(o.claim_time_ms), "--join-wait-time-ms", std::to_string(o.turn_time_ms),
+                  "--start-chips", "1000000000", "--seed", o.seed});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    long idle_rss = server.StatusKb("VmRSS");
+
+    Shared shared;
+    const int threads_n = std::max<int>(1, std::min<int>(static_cast<int>(o.client_cores.size()), o.tables));
+    std::vector<std::unique_ptr<TableBots>> bots;
+    std::vector<std::thread> threads;
+    for (int t = 0, first = 0; t < threads_n; ++t) {
+        int count = o.tables / threads_n + (t < o.tables % threads_n ? 1 : 0);
+        bots.push_back(std::make_unique<TableBots>(shared, o, server.Port(), first, count));
+        first += count;
+    }
+    for (int t = 0; t < threads_n; ++t)
+        threads.emplace_back([&, t] { bots[t]->Run(o.client_cores[t], shared.stop); });
+
+    const int connections = o.tables * kSeats;
+    bool all_in = WaitFor([&] { return shared.entered >= connections; }, std::chrono::seconds(180));
+    bool all_playing = WaitFor([&] { return shared.games_started >= o.tables; }, std::chrono::seconds(60));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double cpu0 = server.CpuSeconds();
+    auto t0 = Clock::now();
+    shared.measuring = true;
+    std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+    shared.measuring = false;
+    double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    double cpu = server.CpuSeconds() - cpu0;
+    long rss = server.StatusKb("VmRSS");
+    long hwm = server.StatusKb("VmHWM");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // answers in flight
+    shared.stop = true;
+    for (auto& th : threads)
+        th.join();
+    server.Stop();
+
+    Counts total;
+    int held = 0;
+    std::size_t lost = 0;
+    for (auto& b : bots) {
+        total.Add(b->Figures());
+        held += b->Held();
+        lost += b->Lost();
+    }
+    std::vector<float> all = total.discard_ms;
+    all.insert(all.end(), total.claim_ms.begin(), total.claim_ms.end());
+
+    std::printf("tessaro-server table load: %d tables requested (%d connections), %d s measured\n", o.tables,
+                connections, o.seconds);
+    std::printf("limits: turn %d ms, claim %d ms; server on %zu core(s) (%zu I/O threads); bots on %d "
+                "thread(s); machine has %u cores\n",
+                o.turn_time_ms, o.claim_time_ms, o.server_cores.size(), o.server_cores.size(), threads_n,
+                std::thread::hardware_concurrency());
+    std::printf("start:              signed in %d, entered %d, games started %d%s%s\n",
+                shared.signed_in.load(), shared.entered.load(), shared.games_started.load(),
+                all_in ? "" : " (not all entered)", all_playing ? "" : " (not all playing)");
+    std::printf("tables held:        %d of %d (connections lost %zu, sent back to the lobby %ld)\n", held,
+                o.tables, lost, total.sent_away);
+    std::printf("messages:           %.0f/s to the server (%.2f per table per s), %.0f/s from it\n",
+                total.requests / wall, total.requests / wall / o.tables, total.events / wall);
+    std::printf("anomalies:          prompts again %ld, undecodable %ld\n", total.reprompts,
+                total.decode_errors);
+    PrintLatency("latency discard", total.discard_ms);
+    PrintLatency("latency claim", total.claim_ms);
+    PrintLatency("latency all", all);
+    std::printf("server CPU:         %.1f%% of one core (%.2f s in %.1f s)\n", 100 * cpu / wall, cpu, wall);
+    std::printf("server memory:      %.1f MB resident (peak %.1f MB, idle %.1f MB), %.2f KB per connection\n",
+                rss / 1024.0, hwm / 1024.0, idle_rss / 1024.0,
+                connections > 0 ? double(rss - idle_rss) / connections : 0.0);
+    return held == o.tables ? 0 : 1;
+}

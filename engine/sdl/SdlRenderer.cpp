@@ -1,11 +1,11 @@
 #include "engine/sdl/SdlRenderer.h"
 
 #include "engine/Debug.h"
+#include "engine/DrawList.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/ImageCodec.h"
 #include "engine/Input.h"
-#include "engine/ListView.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -58,6 +58,12 @@ Fraction LinearFill(const Image& image) {
         }
     }
     return f;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 Vec2 Direction(float angle) {
@@ -257,14 +263,18 @@ void SdlRenderer::Draw() {
     SDL_RenderClear(renderer_);
     // Nothing reaches the bars, whatever hangs over the canvas's edges.
     const Rect area = box_.PixelArea();
-    clip_ = area;
-    const SDL_Rect clip{static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(area.y)),
-                        static_cast<int>(std::lround(area.width)),
-                        static_cast<int>(std::lround(area.height))};
-    SDL_RenderSetClipRect(renderer_, &clip);
-    for (Scene* scene : {&SceneManager::Active(), &SceneManager::Persistent()}) {
-        for (std::size_t i = 0; i < scene->rootCount(); ++i) {
-            DrawTree(*scene->GetRoot(i));
+    std::optional<Rect> clip;
+    SetClip(area);
+    for (const DrawItem& item : DrawList::Build()) {
+        if (item.clip != clip) {
+            clip = item.clip;
+            SetClip(clip ? Intersect(area, CanvasToPixels(*clip)) : area);
+        }
+        if (item.image) {
+            DrawImage(*item.image, *item.object);
+            DrawControlMarks(*item.image, *item.object);
+        } else {
+            DrawText(*item.text);
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -280,54 +290,27 @@ void SdlRenderer::Present() {
     }
 }
 
-void SdlRenderer::DrawTree(GameObject& object) {
-    if (!object.activeSelf() || object.destroyed()) {
+Rect SdlRenderer::CanvasToPixels(const Rect& canvas_rect) const {
+    const Vec2 a = box_.ToPixels({canvas_rect.x, canvas_rect.y + canvas_rect.height});
+    const Vec2 b = box_.ToPixels({canvas_rect.x + canvas_rect.width, canvas_rect.y});
+    return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+void SdlRenderer::SetClip(const Rect& pixels) {
+    // Pixel edges rounded alike on both sides, so neighbouring clips neither
+    // overlap nor leave a gap.
+    const int x0 = static_cast<int>(std::lround(pixels.x)), y0 = static_cast<int>(std::lround(pixels.y));
+    const int x1 = static_cast<int>(std::lround(pixels.x + pixels.width));
+    const int y1 = static_cast<int>(std::lround(pixels.y + pixels.height));
+    const SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (clip.w == 0 || clip.h == 0) {
+        // An empty clip goes outside the output, so nothing draws whatever SDL
+        // makes of an empty rectangle.
+        const SDL_Rect none{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(renderer_, &none);
         return;
     }
-    bool clips = false;
-    for (std::size_t i = 0; i < object.componentCount(); ++i) {
-        Component* c = object.GetComponentAt(i);
-        if (c->destroyed() || !c->enabled()) {
-            continue;
-        }
-        if (auto* image = dynamic_cast<Image*>(c)) {
-            DrawImage(*image, object);
-        } else if (auto* text = dynamic_cast<Text*>(c)) {
-            DrawText(*text);
-        } else if (dynamic_cast<ListView*>(c)) {
-            clips = true;
-        }
-    }
-    DrawControlMarks(object);
-    const std::optional<Rect> outer = clip_;
-    if (clips) {
-        const auto corners = object.rectTransform()->WorldCorners();
-        const Vec2 a = box_.ToPixels(corners[1]);
-        const Vec2 b = box_.ToPixels(corners[3]);
-        Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-        if (outer) {
-            const float x0 = std::max(r.x, outer->x), y0 = std::max(r.y, outer->y);
-            const float x1 = std::min(r.x + r.width, outer->x + outer->width);
-            const float y1 = std::min(r.y + r.height, outer->y + outer->height);
-            r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-        }
-        clip_ = r;
-        const SDL_Rect clip{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
-                            static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
-        SDL_RenderSetClipRect(renderer_, &clip);
-    }
-    for (std::size_t i = 0; i < object.childCount(); ++i) {
-        DrawTree(*object.GetChild(i));
-    }
-    if (clips) {
-        clip_ = outer;
-        if (outer) {
-            const SDL_Rect clip{
-                static_cast<int>(std::lround(outer->x)), static_cast<int>(std::lround(outer->y)),
-                static_cast<int>(std::lround(outer->width)), static_cast<int>(std::lround(outer->height))};
-            SDL_RenderSetClipRect(renderer_, &clip);
-        }
-    }
+    SDL_RenderSetClipRect(renderer_, &clip);
 }
 
 SdlRenderer::CachedTexture* SdlRenderer::TextureOf(const Sprite& sprite) {
@@ -543,17 +526,17 @@ void SdlRenderer::DrawText(const Text& text) {
     DrawQuad(block->texture, quad);
 }
 
-// Sliders and toggles carry no graphics of their own for the value: the
-// filled part of the bar with its knob, and the check of a toggle that is on.
-void SdlRenderer::DrawControlMarks(const GameObject& object) {
-    const float alpha = [&] {
-        auto* g = object.GetComponent<Graphic>();
-        return g ? g->color.a : 1.0f;
-    }();
+// Sliders and toggles made without parts of their own for the value (no
+// fill, handle or mark) get stand-ins drawn over their bar or box: the filled
+// part of the bar with its knob, and the check of a toggle that is on.
+void SdlRenderer::DrawControlMarks(const Image& image, const GameObject& object) {
+    const float alpha = image.color.a;
     if (alpha <= 0) {
         return;
     }
-    if (auto* slider = object.GetComponent<Slider>(); slider && slider->enabled()) {
+    if (auto* slider = object.GetComponent<Slider>(); slider && slider->enabled() &&
+                                                      slider->targetGraphic == &image && !slider->fillRect &&
+                                                      !slider->handleRect) {
         const Rect r = object.rectTransform()->CanvasRect();
         const float t = Clamp01(slider->normalizedValue());
         FillCanvasRect({r.x, r.y, r.width * t, r.height}, {0.93f, 0.68f, 0.22f, alpha});
@@ -561,7 +544,9 @@ void SdlRenderer::DrawControlMarks(const GameObject& object) {
         FillCanvasRect({r.x + r.width * t - knob / 2, r.center().y - knob / 2, knob, knob},
                        {0.98f, 0.96f, 0.90f, alpha});
     }
-    if (auto* toggle = object.GetComponent<Toggle>(); toggle && toggle->enabled() && toggle->isOn()) {
+    if (auto* toggle = object.GetComponent<Toggle>(); toggle && toggle->enabled() &&
+                                                      toggle->targetGraphic == &image && !toggle->graphic &&
+                                                      toggle->isOn()) {
         const Rect r = object.rectTransform()->CanvasRect();
         FillCanvasRect({r.x + r.width * 0.2f, r.y + r.height * 0.2f, r.width * 0.6f, r.height * 0.6f},
                        {0.15f, 0.55f, 0.25f, alpha});
@@ -585,8 +570,19 @@ void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, CachedTextu
                          std::abs(ll.y - lr.y) < kEps && std::abs(ul.y - ur.y) < kEps;
     if (upright) {
         // The common case, and the fast one in the software renderer: a blit.
-        const SDL_FRect to{std::min(ll.x, lr.x), std::min(ul.y, ll.y), std::abs(lr.x - ll.x),
-                           std::abs(ll.y - ul.y)};
+        SDL_FRect to{std::min(ll.x, lr.x), std::min(ul.y, ll.y), std::abs(lr.x - ll.x),
+                     std::abs(ll.y - ul.y)};
+        // The software renderer cuts float rectangles to whole pixels by
+        // truncating: rounding both edges here instead keeps neighbours
+        // without gaps and the canvas's last column drawn.
+        const SDL_Rect snapped{
+            static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y)),
+            static_cast<int>(std::lround(to.x + to.w)) - static_cast<int>(std::lround(to.x)),
+            static_cast<int>(std::lround(to.y + to.h)) - static_cast<int>(std::lround(to.y))};
+        if (software_) {
+            to = {static_cast<float>(snapped.x), static_cast<float>(snapped.y), static_cast<float>(snapped.w),
+                  static_cast<float>(snapped.h)};
+        }
         if (to.w <= 0 || to.h <= 0) {
             return;
         }
@@ -605,10 +601,6 @@ void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, CachedTextu
         SDL_FRect at = to;
         if (source && software_) {
             // Whole pixels: the copy at that size lands 1:1.
-            const SDL_Rect snapped{
-                static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y)),
-                static_cast<int>(std::lround(to.x + to.w)) - static_cast<int>(std::lround(to.x)),
-                static_cast<int>(std::lround(to.y + to.h)) - static_cast<int>(std::lround(to.y))};
             if (SDL_Texture* copy = ScaledCopy(*source, from, snapped.w, snapped.h)) {
                 texture = copy;
                 part = {0, 0, snapped.w, snapped.h};

@@ -2,14 +2,13 @@
 
 // Draws the object tree with SDL2, in a window or into an offscreen surface.
 //
-// What is drawn: the active scene's roots, then the persistent set, each
-// depth first; parents before children, later siblings in front; only
-// active objects. An image fills its rectangle with its sprite tinted by its
-// own colour (a plain rectangle of that colour when it has no sprite); a
-// filled image shows fillAmount of itself; a text draws through the CJK
-// font with its markup, alignment and wrapping. Colours are never inherited:
-// alpha 0 draws nothing whatever the parent shows. Children of a list view
-// are clipped to it. The 1280 x 720 canvas is letterboxed into the output.
+// What is drawn: the engine's draw list (DrawList.h): the active scene's
+// roots, then the persistent set, each depth first; parents before
+// children, later siblings in front; only active objects. An image fills its rectangle with its sprite tinted
+// by its own colour (a plain rectangle of that colour when it has no sprite); a filled image shows fillAmount
+// of itself; a text draws through the CJK font with its markup, alignment and wrapping. Colours are never
+// inherited: alpha 0 draws nothing whatever the parent shows. What lies under a RectMask (a list view's
+// cells) is clipped to it. The 1280 x 720 canvas is letterboxed into the output.
 //
 // The offscreen renderer is SDL's software renderer on a surface: it needs
 // neither a display nor SDL_Init, so tests and machines without a screen see
@@ -88,10 +87,11 @@ private:
     SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, SdlFonts::Face font);
 
     struct Placed;
-    void DrawTree(GameObject& object);
     void DrawImage(const Image& image, const GameObject& object);
     void DrawText(const Text& text);
-    void DrawControlMarks(const GameObject& object);
+    void DrawControlMarks(const Image& image, const GameObject& object);
+    Rect CanvasToPixels(const Rect& canvas_rect) const;
+    void SetClip(const Rect& pixels);
     struct CachedTexture;
     void DrawQuad(SDL_Texture* texture, const Placed& quad, CachedTexture* source = nullptr);
     SDL_Texture* ScaledCopy(CachedTexture& source, const SDL_Rect& from, int width, int height);
@@ -124,7 +124,6 @@ private:
     Letterbox box_;
     int frame_ = 0;
     int drawn_ = 0;
-    std::optional<Rect> clip_; // pixels, while inside a list view
 };
 
 } // namespace engine

@@ -125,12 +125,27 @@ public:
             const int w = Measure(t.text, t.run);
             Line& line = lines.back();
             const bool overflow = wrap_width > 0 && x + w > wrap_width + 0.5f && !line.segments.empty();
-            if (overflow && !IsClosing(t.text)) {
-                if (t.kind == Token::Kind::Space) {
-                    continue; // a break eats the space
+            if (overflow && t.kind == Token::Kind::Space) {
+                continue; // a break eats the space
+            }
+            if (overflow) {
+                // Closing punctuation never starts a line: the character before
+                // it goes down with it, so the line stays inside the width.
+                Segment carried;
+                const bool carry = IsClosing(t.text) && line.segments.size() > 1;
+                if (carry) {
+                    carried = std::move(line.segments.back());
+                    line.segments.pop_back();
                 }
-                lines.emplace_back();
-                x = 0;
+                if (!IsClosing(t.text) || carry) {
+                    lines.emplace_back();
+                    x = 0;
+                }
+                if (carry) {
+                    carried.x = 0;
+                    x = carried.width;
+                    lines.back().segments.push_back(std::move(carried));
+                }
             }
             if (t.kind == Token::Kind::Space && lines.back().segments.empty() && lines.size() > 1) {
                 continue;

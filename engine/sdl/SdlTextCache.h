@@ -19,7 +19,8 @@ class SdlFonts;
 // stays sharp in any window; its colour's alpha is applied when drawing, so
 // a fade does not lay the text out again. Lines wrap at the rectangle's
 // width: between words, and between any two CJK characters except before
-// closing punctuation ("，" "。" stay at the end of their line).
+// closing punctuation ("，" "。" never start a line: the character before
+// them moves down with them).
 class SdlTextCache {
 public:
     struct Block {

@@ -1,0 +1,368 @@
+// Offscreen frames of the object tree, checked as images.
+
+#include "RenderFixture.h"
+
+#include "engine/RectMask.h"
+#include "engine/Resources.h"
+#include "engine/Sprite.h"
+#include "engine/Text.h"
+
+#include <string>
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+
+// A sprite of four coloured quarters, so that a flipped, shifted or
+// stretched picture shows.
+constexpr std::uint8_t kUpperLeft[3] = {230, 30, 30};
+constexpr std::uint8_t kUpperRight[3] = {30, 200, 30};
+constexpr std::uint8_t kLowerLeft[3] = {240, 240, 240};
+constexpr std::uint8_t kLowerRight[3] = {240, 210, 20};
+
+void RegisterQuarters() {
+    auto texture = std::make_shared<engine::Texture>(40, 40);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const std::uint8_t* c =
+                y < 20 ? (x < 20 ? kUpperLeft : kUpperRight) : (x < 20 ? kLowerLeft : kLowerRight);
+            std::uint8_t* p = texture->Pixel(x, y);
+            p[0] = c[0];
+            p[1] = c[1];
+            p[2] = c[2];
+            p[3] = 255;
+        }
+    }
+    engine::Resources::RegisterSprite("Test/Quarters", engine::Sprite::FromTexture("Quarters", texture));
+}
+
+engine::Image* Quarters(GameObject& parent, Vec2 position, Vec2 size) {
+    auto* image = RenderTest::Node("Quarters", parent, position, size)->AddComponent<engine::Image>();
+    image->sprite = engine::Resources::LoadSprite("Test/Quarters");
+    return image;
+}
+
+bool Near(const RenderTest::Pixel& p, const std::uint8_t (&c)[3], int tolerance = 4) {
+    return std::abs(p.r - c[0]) <= tolerance && std::abs(p.g - c[1]) <= tolerance &&
+           std::abs(p.b - c[2]) <= tolerance;
+}
+
+class Drawing : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        RegisterQuarters();
+        Output();
+        Backdrop();
+    }
+
+    engine::Text* Label(const std::string& text, Vec2 size, int font_size = 48) {
+        auto* label = Node("Label", *Canvas(), {0, 0}, size)->AddComponent<engine::Text>();
+        label->text = text;
+        label->fontSize = font_size;
+        return label;
+    }
+
+    void ExpectNothingDrawn(const engine::Texture& frame) {
+        EXPECT_EQ(
+            Count(frame, {0, 0, frame.width, frame.height}, [](const Pixel& p) { return !IsBackdrop(p); }),
+            0);
+    }
+};
+
+// Where a picture lands: the placement of its rectangle and of its parents,
+// as pixel boxes of the 1280 x 720 frame (y down).
+struct Placement {
+    const char* name;
+    std::function<engine::Image*(GameObject& canvas)> place;
+    RenderTest::Box box;
+};
+
+class NamedImage : public Drawing, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(NamedImage, LandsInsideItsRectTheRightWayUp) {
+    const Placement& c = GetParam();
+    ASSERT_TRUE(c.place(*Canvas())->sprite);
+    const engine::Texture frame = Frame();
+    const Box b = c.box;
+    const int mx = (b.x1 - b.x0) / 4, my = (b.y1 - b.y0) / 4;
+    EXPECT_TRUE(Near(At(frame, b.x0 + mx, b.y0 + my), kUpperLeft));
+    EXPECT_TRUE(Near(At(frame, b.x1 - mx, b.y0 + my), kUpperRight));
+    EXPECT_TRUE(Near(At(frame, b.x0 + mx, b.y1 - my), kLowerLeft));
+    EXPECT_TRUE(Near(At(frame, b.x1 - mx, b.y1 - my), kLowerRight));
+    EXPECT_EQ(Count(frame, {b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1},
+                    [](const Pixel& p) { return IsBackdrop(p, 8); }),
+              0)
+        << "the picture leaves holes in its rectangle";
+    EXPECT_EQ(CountOutside(frame, {b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1},
+                           [](const Pixel& p) { return !IsBackdrop(p); }),
+              0)
+        << "the picture spills out of its rectangle";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, NamedImage,
+    ::testing::Values(Placement{"Centred",
+                                [](GameObject& canvas) {
+                                    return Quarters(canvas, {0, 0}, {200, 100});
+                                },
+                                {540, 310, 740, 410}},
+                      Placement{"AnchoredToTheUpperRightCorner",
+                                [](GameObject& canvas) {
+                                    auto* image = Quarters(canvas, {-10, -20}, {160, 80});
+                                    auto* rt = image->rectTransform();
+                                    rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};
+                                    return image;
+                                },
+                                {1110, 20, 1270, 100}},
+                      Placement{"ScaledAboutALowerLeftPivot",
+                                [](GameObject& canvas) {
+                                    auto* image = Quarters(canvas, {100, 50}, {100, 60});
+                                    auto* rt = image->rectTransform();
+                                    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+                                    rt->localScale = {2, 2, 1};
+                                    return image;
+                                },
+                                {100, 550, 300, 670}},
+                      Placement{
+                          "ChildOfAMovedAndHalvedParent",
+                          [](GameObject& canvas) {
+                              GameObject* parent = RenderTest::Node("Parent", canvas, {-300, 100}, {10, 10});
+                              parent->rectTransform()->localScale = {0.5f, 0.5f, 1};
+                              auto* image = RenderTest::Node("Quarters", *parent, {100, 0}, {200, 200})
+                                                ->AddComponent<engine::Image>();
+                              image->sprite = engine::Resources::LoadSprite("Test/Quarters");
+                              return image;
+                          },
+                          {340, 210, 440, 310}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ways of keeping an image or a text off the screen.
+struct Hiding {
+    const char* name;
+    std::function<void(GameObject& parent, GameObject& object)> hide;
+};
+
+class Hidden : public Drawing, public ::testing::WithParamInterface<Hiding> {};
+
+TEST_P(Hidden, DrawsNothing) {
+    GameObject* parent = Node("Parent", *Canvas(), {0, 0}, {400, 300});
+    engine::Image* image = Quarters(*parent, {-100, 0}, {150, 150});
+    auto* text = Node("Label", *parent, {100, 0}, {200, 100})->AddComponent<engine::Text>();
+    text->text = "象棋麻將";
+    text->fontSize = 40;
+    GetParam().hide(*parent, *image->gameObject());
+    GetParam().hide(*parent, *text->gameObject());
+    ExpectNothingDrawn(Frame());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Hidden,
+    ::testing::Values(Hiding{"InactiveObject", [](GameObject&, GameObject& o) { o.SetActive(false); }},
+                      Hiding{"InactiveParent", [](GameObject& p, GameObject&) { p.SetActive(false); }},
+                      Hiding{"DisabledGraphic",
+                             [](GameObject&, GameObject& o) {
+                                 o.GetComponent<engine::Graphic>()->SetEnabled(false);
+                             }},
+                      Hiding{"AlphaZero",
+                             [](GameObject&, GameObject& o) {
+                                 auto* g = o.GetComponent<engine::Graphic>();
+                                 g->color = g->color.WithAlpha(0);
+                             }},
+                      Hiding{"ScaledToZero",
+                             [](GameObject& p, GameObject&) {
+                                 p.rectTransform()->localScale = {0, 0, 1};
+                             }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Drawing, AlphaIsNotInheritedFromTheParent) {
+    // A window's fade sets every image's alpha itself; its own object stays at 0.
+    auto* window = Node("Window", *Canvas(), {0, 0}, {600, 400})->AddComponent<engine::Image>();
+    window->color = engine::Color::White().WithAlpha(0);
+    Quarters(*window->gameObject(), {0, 0}, {100, 100});
+    const engine::Texture frame = Frame();
+    EXPECT_TRUE(Near(At(frame, 615, 335), kUpperLeft));
+    EXPECT_EQ(CountOutside(frame, {589, 309, 691, 411}, [](const Pixel& p) { return !IsBackdrop(p); }), 0);
+}
+
+TEST_F(Drawing, HalfAlphaBlendsOverWhatIsBehind) {
+    auto* image = Node("Veil", *Canvas(), {0, 0}, {100, 100})->AddComponent<engine::Image>();
+    image->color = engine::Color::White().WithAlpha(0.5f);
+    const Pixel p = At(Frame(), 640, 360);
+    EXPECT_NEAR(p.r, (255 + kBackdrop[0]) / 2, 3);
+    EXPECT_NEAR(p.b, (255 + kBackdrop[2]) / 2, 3);
+}
+
+TEST_F(Drawing, LaterSiblingsDrawInFront) {
+    auto* first = Node("First", *Canvas(), {-25, 0}, {100, 100})->AddComponent<engine::Image>();
+    first->color = {1, 0, 0, 1};
+    auto* second = Node("Second", *Canvas(), {25, 0}, {100, 100})->AddComponent<engine::Image>();
+    second->color = {0, 1, 0, 1};
+    EXPECT_EQ(At(Frame(), 640, 360).g, 255);
+    first->gameObject()->SetAsLastSibling(); // brought to the front
+    EXPECT_EQ(At(Frame(), 640, 360).r, 255);
+}
+
+TEST_F(Drawing, RectMaskClipsWhatLiesUnderIt) {
+    GameObject* viewport = Node("Viewport", *Canvas(), {0, 0}, {200, 200});
+    viewport->AddComponent<engine::RectMask>();
+    auto* wide = Node("Row", *viewport, {0, 0}, {800, 50})->AddComponent<engine::Image>();
+    wide->color = engine::Color::White();
+    auto* outside = Node("Outside", *Canvas(), {0, -200}, {800, 50})->AddComponent<engine::Image>();
+    outside->color = engine::Color::White();
+    const engine::Texture frame = Frame();
+    const auto white = [](const Pixel& p) { return p.r > 250 && p.g > 250 && p.b > 250; };
+    EXPECT_EQ(Count(frame, {0, 330, 1280, 390}, white), 200 * 50) << "clipped to the viewport";
+    EXPECT_EQ(Count(frame, {0, 530, 1280, 590}, white), 800 * 50) << "the mask ends with its subtree";
+}
+
+// Gauges and timer bars: the filled part of a plain white image.
+struct Fill {
+    const char* name;
+    engine::Image::FillMethod method;
+    int origin;
+    float amount;
+    Vec2 filled;   // points (fractions of the rectangle from its lower left) that show
+    Vec2 unfilled; // and points that do not
+};
+
+class Filled : public Drawing, public ::testing::WithParamInterface<Fill> {};
+
+TEST_P(Filled, ShowsItsAmountFromItsOrigin) {
+    const Fill& c = GetParam();
+    auto* gauge = Node("Gauge", *Canvas(), {0, 0}, {400, 200})->AddComponent<engine::Image>();
+    gauge->type = engine::Image::Type::Filled;
+    gauge->fillMethod = c.method;
+    gauge->fillOrigin = c.origin;
+    gauge->SetFillAmount(c.amount);
+    const engine::Texture frame = Frame();
+    auto pixel = [&](Vec2 f) {
+        return At(frame, 440 + static_cast<int>(f.x * 400), 460 - static_cast<int>(f.y * 200));
+    };
+    EXPECT_FALSE(IsBackdrop(pixel(c.filled)));
+    EXPECT_TRUE(IsBackdrop(pixel(c.unfilled)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gauges, Filled,
+                         ::testing::Values(Fill{"HorizontalFromTheLeft",
+                                                engine::Image::FillMethod::Horizontal,
+                                                0,
+                                                0.3f,
+                                                {0.2f, 0.5f},
+                                                {0.4f, 0.5f}},
+                                           Fill{"HorizontalFromTheRight",
+                                                engine::Image::FillMethod::Horizontal,
+                                                1,
+                                                0.3f,
+                                                {0.8f, 0.5f},
+                                                {0.6f, 0.5f}},
+                                           Fill{"VerticalFromTheBottom",
+                                                engine::Image::FillMethod::Vertical,
+                                                0,
+                                                0.5f,
+                                                {0.5f, 0.3f},
+                                                {0.5f, 0.7f}},
+                                           Fill{"RadialHalfFromTheBottomClockwise",
+                                                engine::Image::FillMethod::Radial360,
+                                                0,
+                                                0.5f,
+                                                {0.25f, 0.5f},
+                                                {0.75f, 0.5f}},
+                                           Fill{"RadialQuarterFromTheTopClockwise",
+                                                engine::Image::FillMethod::Radial360,
+                                                2,
+                                                0.25f,
+                                                {0.7f, 0.8f},
+                                                {0.3f, 0.8f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Texts : public Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        ASSERT_TRUE(face_) << "no Noto Sans CJK TC (package fonts-noto-cjk)";
+    }
+
+    static bool Ink(const Pixel& p) { return !IsBackdrop(p, 24); }
+};
+
+TEST_F(Texts, ChineseTextDrawsInsideItsRect) {
+    Label("象棋麻將，自摸！", {500, 80})->alignment = engine::TextAnchor::MiddleCenter;
+    const engine::Texture frame = Frame();
+    const Box rect{390, 320, 890, 400};
+    EXPECT_GT(Count(frame, rect, Ink), 2000);
+    EXPECT_EQ(CountOutside(frame, rect, [](const Pixel& p) { return !IsBackdrop(p); }), 0);
+}
+
+struct Alignment {
+    const char* name;
+    engine::TextAnchor anchor;
+    int column; // 0 left, 1 centre, 2 right
+    int row;    // 0 top, 1 middle, 2 bottom
+};
+
+class Aligned : public Texts, public ::testing::WithParamInterface<Alignment> {};
+
+TEST_P(Aligned, InkSitsAtItsSideOfTheRect) {
+    Label("象棋麻將", {800, 300})->alignment = GetParam().anchor;
+    const auto ink = Bounds(Frame(), Ink);
+    ASSERT_TRUE(ink);
+    const Box rect{240, 210, 1040, 510};
+    const int cx = (ink->x0 + ink->x1) / 2, cy = (ink->y0 + ink->y1) / 2;
+    const int want_x[] = {rect.x0 + (ink->x1 - ink->x0) / 2, 640, rect.x1 - (ink->x1 - ink->x0) / 2};
+    const int want_y[] = {rect.y0 + 40, 360, rect.y1 - 40};
+    EXPECT_NEAR(cx, want_x[GetParam().column], 12);
+    EXPECT_NEAR(cy, want_y[GetParam().row], 24);
+    EXPECT_GE(ink->x0, rect.x0);
+    EXPECT_LE(ink->x1, rect.x1);
+    EXPECT_GE(ink->y0, rect.y0);
+    EXPECT_LE(ink->y1, rect.y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, Aligned,
+                         ::testing::Values(Alignment{"UpperLeft", engine::TextAnchor::UpperLeft, 0, 0},
+                                           Alignment{"MiddleCenter", engine::TextAnchor::MiddleCenter, 1, 1},
+                                           Alignment{"LowerRight", engine::TextAnchor::LowerRight, 2, 2},
+                                           Alignment{"MiddleLeft", engine::TextAnchor::MiddleLeft, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Texts, LongChineseLinesWrapAtTheRectWidth) {
+    auto* label = Label("你已被請出房間，請選擇其他房間。", {200, 400}, 40);
+    label->alignment = engine::TextAnchor::UpperLeft;
+    const auto ink = Bounds(Frame(), Ink);
+    ASSERT_TRUE(ink);
+    EXPECT_LE(ink->x1 - ink->x0, 200);
+    EXPECT_GE(ink->y1 - ink->y0, 3 * 40) << "16 characters of 40 at 200 wide make four lines";
+}
+
+TEST_F(Texts, ColorMarkupColoursItsPartOnly) {
+    auto* label = Label("<color=#ff0000>象棋</color>麻將", {400, 80});
+    label->alignment = engine::TextAnchor::MiddleCenter;
+    label->color = {0, 1, 0, 1};
+    const engine::Texture frame = Frame();
+    const auto red = [](const Pixel& p) { return p.r > 200 && p.g < 80; };
+    const auto green = [](const Pixel& p) { return p.g > 200 && p.r < 80; };
+    EXPECT_GT(Count(frame, {440, 320, 640, 400}, red), 300);
+    EXPECT_EQ(Count(frame, {640, 320, 840, 400}, red), 0);
+    EXPECT_GT(Count(frame, {640, 320, 840, 400}, green), 300);
+    EXPECT_EQ(Count(frame, {440, 320, 640, 400}, green), 0);
+}
+
+TEST_F(Texts, HalfAlphaFadesTheTextWithoutLayingItOutAgain) {
+    auto* label = Label("象", {100, 100}, 80);
+    label->alignment = engine::TextAnchor::MiddleCenter;
+    const auto brightest = [&](const engine::Texture& frame) {
+        int best = 0;
+        Count(frame, {590, 310, 690, 410}, [&](const Pixel& p) {
+            best = std::max(best, p.g);
+            return false;
+        });
+        return best;
+    };
+    EXPECT_GE(brightest(Frame()), 250);
+    label->color = label->color.WithAlpha(0.5f);
+    EXPECT_NEAR(brightest(Frame()), (255 + kBackdrop[1]) / 2, 4);
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The canvas fitted into outputs of any size, and SDL's input events mapped
+// back onto it.
+
+#include "RenderFixture.h"
+
+#include "engine/Application.h"
+#include "engine/Button.h"
+#include "engine/Input.h"
+#include "engine/Platform.h"
+#include "engine/sdl/SdlInput.h"
+
+#include <SDL.h>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+
+struct Size {
+    int width;
+    int height;
+};
+
+class Letterboxed : public RenderTest, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(Letterboxed, CanvasIsCentredBetweenBlackBars) {
+    const auto [width, height] = GetParam();
+    Output(width, height);
+    Backdrop();
+    // Something hanging over the canvas's left edge stays off the bar.
+    auto* over = Node("Over", *Canvas(), {0, 0}, {400, 40})->AddComponent<engine::Image>();
+    over->rectTransform()->anchorMin = over->rectTransform()->anchorMax = {0, 0.5f};
+    over->color = engine::Color::White();
+    const engine::Texture frame = Frame();
+
+    const float scale = std::min(width / 1280.0f, height / 720.0f);
+    const int canvas_w = static_cast<int>(std::lround(1280 * scale));
+    const int canvas_h = static_cast<int>(std::lround(720 * scale));
+    const auto black = [](const Pixel& p) { return p.r == 0 && p.g == 0 && p.b == 0; };
+    const auto bar_sizes = [&](bool across) {
+        // Along the middle row (across) or the middle column: black, canvas, black.
+        const int n = across ? width : height;
+        int first = 0, last = 0;
+        while (first < n &&
+               black(across ? At(frame, first, height / 2 + 60) : At(frame, width * 3 / 4, first))) {
+            ++first;
+        }
+        while (last < n && black(across ? At(frame, width - 1 - last, height / 2 + 60)
+                                        : At(frame, width * 3 / 4, height - 1 - last))) {
+            ++last;
+        }
+        return std::pair{first, last};
+    };
+    const auto [left, right] = bar_sizes(true);
+    const auto [top, bottom] = bar_sizes(false);
+    EXPECT_NEAR(width - left - right, canvas_w, 1);
+    EXPECT_NEAR(height - top - bottom, canvas_h, 1);
+    EXPECT_LE(std::abs(left - right), 1);
+    EXPECT_LE(std::abs(top - bottom), 1);
+    // Every pixel of the bars is black, the white part included.
+    EXPECT_EQ(Count(frame, {0, 0, left, height}, black), left * height);
+    EXPECT_EQ(Count(frame, {0, 0, width, top}, black), top * width);
+    EXPECT_TRUE(IsBackdrop(At(frame, left, height / 2 + 60))) << "the canvas starts right after the bar";
+    EXPECT_EQ(At(frame, left + 2, height / 2).r, 255) << "the image reaches the canvas's edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, Letterboxed,
+                         ::testing::Values(Size{1280, 720}, Size{1001, 999}, Size{1203, 541},
+                                           Size{2400, 1080}, Size{641, 1201}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+// A button in the middle of the canvas of a letterboxed output of odd size.
+class PointerMapping : public RenderTest {
+protected:
+    static constexpr int kWidth = 1001, kHeight = 999;
+
+    void SetUp() override {
+        RenderTest::SetUp();
+        Output(kWidth, kHeight);
+        input_ = std::make_unique<engine::SdlInput>(*renderer_);
+        auto* image = Node("Button", *Canvas(), {0, 0}, {200, 100})->AddComponent<engine::Image>();
+        button_ = image->gameObject()->AddComponent<engine::Button>();
+        button_->targetGraphic = image;
+        button_->onClick.AddListener([this] { ++clicks_; });
+        engine::headless::Headless::Step();
+    }
+
+    void TearDown() override {
+        input_.reset();
+        engine::Application::ResetQuit();
+        RenderTest::TearDown();
+    }
+
+    // The output pixel of a canvas point.
+    Vec2 Pixel(Vec2 canvas) const { return renderer_->letterbox().ToPixels(canvas); }
+
+    void Mouse(Uint32 type, Vec2 pixel) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(std::floor(pixel.x));
+        e.button.y = static_cast<int>(std::floor(pixel.y));
+        input_->Handle(e);
+    }
+
+    void Finger(Uint32 type, long long id, Vec2 pixel) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = pixel.x / kWidth;
+        e.tfinger.y = pixel.y / kHeight;
+        input_->Handle(e);
+    }
+
+    int ClickWithMouse(Vec2 down, Vec2 up) {
+        const int before = clicks_;
+        Mouse(SDL_MOUSEBUTTONDOWN, down);
+        Mouse(SDL_MOUSEBUTTONUP, up);
+        engine::headless::Headless::Step();
+        return clicks_ - before;
+    }
+
+    std::unique_ptr<engine::SdlInput> input_;
+    engine::Button* button_ = nullptr;
+    int clicks_ = 0;
+};
+
+struct Spot {
+    const char* name;
+    Vec2 canvas; // a point of the canvas
+    Vec2 nudge;  // then moved by this many output pixels
+    int clicks;
+};
+
+class ClickAt : public PointerMapping, public ::testing::WithParamInterface<Spot> {};
+
+TEST_P(ClickAt, ClicksTheButtonOnlyOverIt) {
+    const Spot& s = GetParam();
+    const Vec2 at = Pixel(s.canvas) + s.nudge;
+    EXPECT_EQ(ClickWithMouse(at, at), s.clicks);
+}
+
+// The button spans canvas x 540..740 and y 310..410.
+INSTANTIATE_TEST_SUITE_P(Spots, ClickAt,
+                         ::testing::Values(Spot{"Centre", {640, 360}, {0, 0}, 1},
+                                           Spot{"InsideTheRightEdge", {740, 360}, {-2, 0}, 1},
+                                           Spot{"OutsideTheRightEdge", {740, 360}, {2, 0}, 0},
+                                           Spot{"InsideTheTopEdge", {640, 410}, {0, 2}, 1},
+                                           Spot{"OutsideTheTopEdge", {640, 410}, {0, -2}, 0},
+                                           Spot{"OutsideTheLowerLeftCorner", {540, 310}, {-2, 2}, 0},
+                                           Spot{"InTheBarAboveTheCanvas", {640, 720}, {0, -20}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PointerMapping, ReleasedOffTheButtonIsNoClick) {
+    EXPECT_EQ(ClickWithMouse(Pixel({640, 360}), Pixel({900, 360})), 0);
+}
+
+TEST_F(PointerMapping, ATouchClicksAndASecondFingerDoesNotMoveThePointer) {
+    Finger(SDL_FINGERDOWN, 7, Pixel({640, 360}));
+    Finger(SDL_FINGERDOWN, 8, Pixel({100, 100})); // a second finger, elsewhere
+    Finger(SDL_FINGERUP, 8, Pixel({100, 100}));
+    Finger(SDL_FINGERUP, 7, Pixel({650, 365}));
+    engine::headless::Headless::Step();
+    EXPECT_EQ(clicks_, 1);
+    // SDL's mouse copies of the touch are not a second click.
+    SDL_Event copy{};
+    copy.type = SDL_MOUSEBUTTONDOWN;
+    copy.button.which = SDL_TOUCH_MOUSEID;
+    copy.button.button = SDL_BUTTON_LEFT;
+    EXPECT_FALSE(input_->Handle(copy));
+}
+
+// Counts the frames in which the back key went down, as a window's update sees it.
+class BackKeyWatch : public engine::Component {
+public:
+    int frames = 0;
+
+protected:
+    void Update() override { frames += engine::Input::backKeyDown(); }
+};
+
+TEST_F(PointerMapping, EscapeAndThePhonesBackKeyAreTheBackKey) {
+    auto* watch = Canvas()->AddComponent<BackKeyWatch>();
+    int presses = 0;
+    for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        input_->Handle(e);
+        engine::headless::Headless::Step();
+        e.key.repeat = 1; // held down: no second press
+        input_->Handle(e);
+        engine::headless::Headless::Frames(2);
+        EXPECT_EQ(watch->frames, ++presses) << SDL_GetKeyName(key);
+    }
+}
+
+TEST_F(PointerMapping, ClosingTheWindowQuits) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    input_->Handle(e);
+    EXPECT_TRUE(engine::Application::QuitRequested());
+}
+
+TEST_F(PointerMapping, ADroppedPictureAnswersTheGalleryAndOtherFilesDoNot) {
+    auto drop = [&](const char* file) {
+        SDL_Event e{};
+        e.type = SDL_DROPFILE;
+        e.drop.file = static_cast<char*>(SDL_malloc(std::strlen(file) + 1));
+        std::strcpy(e.drop.file, file);
+        return input_->Handle(e);
+    };
+    std::optional<std::string> picked = "none yet";
+    EXPECT_TRUE(drop("/home/player/Photo.JPG"));
+    EXPECT_FALSE(drop("/home/player/notes.txt"));
+    engine::Platform::PickImage("Select a picture", "image/*",
+                                [&](std::optional<std::string> path) { picked = path; });
+    engine::headless::Headless::Frames(2);
+    EXPECT_EQ(picked, "/home/player/Photo.JPG");
+}
+
+} // namespace

@@ -38,12 +38,22 @@ fs::path ExecutableFolder() {
     return ec ? fs::current_path() : exe.parent_path();
 }
 
-fs::path FindDefaultAssets() {
-    fs::path dir = ExecutableFolder();
+} // namespace
+
+fs::path Resources::DefaultAssetsFolder(const fs::path& dir) {
     std::error_code ec;
+    // The assets folder is the one that holds its catalogue: a build tree has
+    // folders named "assets" of its own (the build folder of the assets'
+    // tests) that sit nearer to a test program than the real one.
+    std::optional<fs::path> first_named;
     for (fs::path d = dir; !d.empty(); d = d.parent_path()) {
         if (fs::is_directory(d / "assets", ec)) {
-            return d / "assets";
+            if (fs::is_regular_file(d / "assets" / "catalogue.tsv", ec)) {
+                return d / "assets";
+            }
+            if (!first_named) {
+                first_named = d / "assets";
+            }
         }
         if (d == d.parent_path()) {
             break;
@@ -53,8 +63,10 @@ fs::path FindDefaultAssets() {
     if (fs::is_directory(installed, ec)) {
         return fs::weakly_canonical(installed, ec);
     }
-    return dir / "assets";
+    return first_named ? *first_named : dir / "assets";
 }
+
+namespace {
 
 std::optional<fs::path> FirstExisting(const std::string& path,
                                       std::initializer_list<const char*> extensions) {
@@ -118,7 +130,7 @@ void Resources::SetAssetsFolder(const fs::path& folder) {
 const fs::path& Resources::AssetsFolder() {
     State& s = S();
     if (!s.assets) {
-        s.assets = FindDefaultAssets();
+        s.assets = DefaultAssetsFolder(ExecutableFolder());
     }
     return *s.assets;
 }

@@ -5,8 +5,8 @@
 // Contract:
 // - The assets folder is a setting (SetAssetsFolder; the app passes its flag).
 //   Until set, it is the first of: "assets" next to the executable or in a
-//   folder above it (the build tree), "../share/tessaro" from the executable
-//   (an installed copy).
+//   folder above it (the build tree) holding the catalogue "catalogue.tsv",
+//   "../share/tessaro" from the executable (an installed copy).
 // - A path maps to files under it: a sprite is "<path>.png" (or ".jpg"), an
 //   audio clip "<path>.wav", ".ogg" or ".mp3", a text asset "<path>.txt". A
 //   sprite folder "<path>/" holds its frames (s00.png, s01.png, ...) and a clip
@@ -58,6 +58,10 @@ class Resources {
 public:
     static void SetAssetsFolder(const std::filesystem::path& folder);
     static const std::filesystem::path& AssetsFolder();
+    // The folder used until one is set, for a program in `executable_folder`:
+    // the nearest "assets" folder at or above it that holds "catalogue.tsv",
+    // else "../share/tessaro", else the nearest "assets" folder at all.
+    static std::filesystem::path DefaultAssetsFolder(const std::filesystem::path& executable_folder);
 
     static void RegisterPrefab(const std::string& path, Prefab::Builder builder);
     static void UnregisterPrefab(const std::string& path);

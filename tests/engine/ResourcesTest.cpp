@@ -119,3 +119,24 @@ TEST_F(ResourcesTest, TextsAndClipsFromFilesAndRegisteredOnesWin) {
 }
 
 } // namespace
+
+TEST_F(ResourcesTest, TheDefaultFolderIsTheNearestOneWithTheCatalogue) {
+    // A source tree with its assets and a build tree inside it whose tests
+    // have a build folder named "assets" nearer to the test programs.
+    const fs::path tree = dir / "tree";
+    fs::create_directories(tree / "assets");
+    std::ofstream(tree / "assets" / "catalogue.tsv") << "# kind\tpath\trole\n";
+    fs::create_directories(tree / "build" / "tests" / "assets" / "CMakeFiles");
+    fs::create_directories(tree / "build" / "tests" / "shell");
+    EXPECT_EQ(Resources::DefaultAssetsFolder(tree / "build" / "tests" / "shell"), tree / "assets");
+    EXPECT_EQ(Resources::DefaultAssetsFolder(tree / "build" / "tests" / "assets"), tree / "assets");
+
+    // An installed copy, and without either the nearest folder of that name.
+    const fs::path installed = dir / "prefix";
+    fs::create_directories(installed / "bin");
+    fs::create_directories(installed / "share" / "tessaro");
+    EXPECT_EQ(Resources::DefaultAssetsFolder(installed / "bin"), installed / "share" / "tessaro");
+    fs::remove(tree / "assets" / "catalogue.tsv");
+    EXPECT_EQ(Resources::DefaultAssetsFolder(tree / "build" / "tests" / "shell"),
+              tree / "build" / "tests" / "assets");
+}

@@ -50,7 +50,9 @@ void TOptions_Window::Show(const std::string& ok_label, std::function<void()> ok
     Play_Show_Sound(Show_AudioClip);
     Stretch_Below_Banner();
     Bring_To_Front();
-    rectTransform()->localScale = engine::Vec3::One(); // an animated hide may have left it at 0
+    // An animated hide may be under way or have left the window at scale 0.
+    engine::Tween::CancelAll(gameObject());
+    rectTransform()->localScale = engine::Vec3::One();
     Scale_In(Border_Object, 1.0f, engine::Ease::ElasticOut);
     gameObject()->SetActive(true);
     FUpdate_Flag = true;

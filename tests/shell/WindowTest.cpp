@@ -9,6 +9,7 @@
 #include "shell/TDiscount_Window.h"
 #include "shell/TMessage_Window.h"
 #include "shell/TNoService_Window.h"
+#include "shell/TOptions_Window.h"
 
 #include <cmath>
 
@@ -183,6 +184,47 @@ TEST_F(ShellTest, ConnectionLostDialog) {
     H::Click("Retry_Button");
     H::Step();
     EXPECT_FALSE(TDiscount_Window::Is_Active());
+}
+
+TEST_F(ShellTest, AShowDuringAnAnimatedHideKeepsTheWindowOpen) {
+    struct Case {
+        const char* window;
+        std::function<void()> show;
+        std::function<void()> hide_animated;
+        std::function<bool()> active;
+        std::function<engine::RectTransform*()> scaled; // what the hide shrinks
+        double hide_seconds;
+    };
+    const Case cases[] = {
+        {"TNoService_Window", [] { TNoService_Window::Instance()->Show("m", "OK", nullptr, "", nullptr); },
+         [] { TNoService_Window::Instance()->Hide(true); }, [] { return TNoService_Window::Is_Active(); },
+         [] { return TNoService_Window::Instance()->Border_Object->rectTransform(); }, 0.25},
+        {"TDiscount_Window",
+         [] { TDiscount_Window::Instance()->Show("m", "重試", nullptr, "離開", nullptr); },
+         [] { TDiscount_Window::Instance()->Hide(true); }, [] { return TDiscount_Window::Is_Active(); },
+         [] { return TDiscount_Window::Instance()->Border_Object->rectTransform(); }, 0.25},
+        {"TOptions_Window", [] { TOptions_Window::Instance()->Show("Close", nullptr); },
+         [] { TOptions_Window::Instance()->Hide(true); }, [] { return TOptions_Window::Is_Active(); },
+         [] { return TOptions_Window::Instance()->rectTransform(); }, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        c.show();
+        H::RunFor(1.0);
+        c.hide_animated();
+        H::RunFor(c.hide_seconds + 0.1);
+        EXPECT_FALSE(c.active()); // the animated hide ends hidden
+
+        c.show();
+        H::RunFor(1.0);
+        c.hide_animated();
+        H::RunFor(c.hide_seconds / 2);
+        EXPECT_TRUE(c.active());
+        c.show(); // reopened half way through the hide
+        H::RunFor(1.5);
+        EXPECT_TRUE(c.active());
+        EXPECT_FLOAT_EQ(c.scaled()->localScale.x, 1.0f);
+    }
 }
 
 TEST_F(ShellTest, BusySpinnerPlacesItsDotsOnARing) {

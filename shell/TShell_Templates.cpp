@@ -22,6 +22,11 @@
 
 namespace {
 
+// The sound every dialog with a show sound plays as it opens.
+engine::AudioClipPtr Window_Show_Sound() {
+    return engine::Resources::LoadAudioClip("Sound/WindowShow");
+}
+
 using engine::GameObject;
 using engine::Vec2;
 
@@ -82,13 +87,13 @@ void Message_Dialog(GameObject& root, std::initializer_list<std::pair<const char
 void Build_Message_Window(GameObject& root) {
     root.AddComponent<engine::Image>()->color = {0, 0, 0, 0};
     Message_Dialog(root, {{"OK_Button", "OK_Button_Text"}, {"Cancel_Button", "Cancel_Button_Text"}});
-    root.AddComponent<TMessage_Window>();
+    root.AddComponent<TMessage_Window>()->Show_AudioClip = Window_Show_Sound();
 }
 
 void Build_NoService_Window(GameObject& root) {
     root.AddComponent<engine::Image>()->color = {0, 0, 0, 0.5f};
     Message_Dialog(root, {{"OK_Button", "OK_Button_Text"}, {"Cancel_Button", "Cancel_Button_Text"}});
-    root.AddComponent<TNoService_Window>();
+    root.AddComponent<TNoService_Window>()->Show_AudioClip = Window_Show_Sound();
 }
 
 void Build_Discount_Window(GameObject& root) {
@@ -147,7 +152,7 @@ void Build_Options_Window(GameObject& root) {
     Switch(*border, "Echo_Voice_Toggle", {-200, -140});
     Switch(*border, "Report_Voice_Toggle", {200, -140});
     Button_Row(*border, -240, {{"OK_Button", "OK_Button_Text"}});
-    root.AddComponent<TOptions_Window>();
+    root.AddComponent<TOptions_Window>()->Show_AudioClip = Window_Show_Sound();
 }
 
 } // namespace

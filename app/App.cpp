@@ -75,26 +75,31 @@ public:
 
 private:
     bool Open_Output(const engine::SdlFonts::Face& face) {
-        if (!options_.headless) {
-            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
-                engine::SdlRenderer::WindowOptions w;
-                w.width = options_.width;
-                w.height = options_.height;
-                w.fullscreen = options_.fullscreen;
-                renderer_ = engine::SdlRenderer::CreateWindow(w, face);
-            } else {
-                engine::Debug::Log(std::string("Video: no display (") + SDL_GetError() +
-                                   "), drawing offscreen");
-            }
+        if (!options_.headless && Open_Display()) {
+            engine::SdlRenderer::WindowOptions w;
+            w.width = options_.width;
+            w.height = options_.height;
+            w.fullscreen = options_.fullscreen;
+            renderer_ = engine::SdlRenderer::CreateWindow(w, face);
             if (renderer_) {
+                SDL_RendererInfo info{};
+                SDL_GetRendererInfo(renderer_->renderer(), &info);
+                engine::Debug::Log(std::string("Video: ") + SDL_GetCurrentVideoDriver() + ", renderer " +
+                                   info.name + ", " + std::to_string(renderer_->width()) + "x" +
+                                   std::to_string(renderer_->height()));
                 input_ = std::make_unique<engine::SdlInput>(*renderer_);
                 engine::SdlMixer::Open();
-            } else {
-                options_.headless = true; // no window: the run goes on offscreen
             }
         }
         if (!renderer_) {
+            options_.headless = true; // no window: the run goes on offscreen
+        }
+        if (!renderer_) {
             renderer_ = engine::SdlRenderer::CreateOffscreen(options_.width, options_.height, face);
+            if (renderer_) {
+                engine::Debug::Log("Video: offscreen, software renderer, " + std::to_string(options_.width) +
+                                   "x" + std::to_string(options_.height));
+            }
         }
         if (!renderer_) {
             std::cerr << "tessaro: nothing to draw on\n";
@@ -104,6 +109,23 @@ private:
         if (options_.screenshot_dir) {
             std::error_code ec;
             std::filesystem::create_directories(*options_.screenshot_dir, ec);
+        }
+        return true;
+    }
+
+    // SDL's video with a real display. Its stand-ins for none ("offscreen"
+    // through EGL, "dummy") cost more than drawing offscreen ourselves and
+    // show nothing to anyone, so a run with only those goes offscreen.
+    bool Open_Display() {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            engine::Debug::Log(std::string("Video: no display (") + SDL_GetError() + "), drawing offscreen");
+            return false;
+        }
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        if (driver == "offscreen" || driver == "dummy") {
+            engine::Debug::Log("Video: no display (driver " + driver + "), drawing offscreen");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
         }
         return true;
     }
@@ -143,12 +165,9 @@ private:
     void Render() {
         const auto begin = App::Clock::now();
         renderer_->Draw();
-        draw_time_ += App::Clock::now() - begin;
+        const auto drawn = App::Clock::now();
+        draw_time_ += drawn - begin;
         ++drawn_;
-        if (drawn_ == 1) {
-            engine::Debug::Log("First frame drawn after " + std::to_string(Milliseconds(begin - started_)) +
-                               " ms");
-        }
         const int frame = engine::Time::frameCount();
         if (options_.screenshot_dir && frame % 60 == 0) {
             char name[32];
@@ -159,6 +178,12 @@ private:
             Save(*options_.screenshot);
         }
         renderer_->Present();
+        if (drawn_ == 1) {
+            // From the process's start to the frame on the screen (or in the surface).
+            engine::Debug::Log(
+                "First frame drawn after " + std::to_string(Milliseconds(App::Clock::now() - started_)) +
+                " ms (drawing it took " + std::to_string(Milliseconds(drawn - begin)) + " ms)");
+        }
     }
 
     void Save(const std::filesystem::path& file) {

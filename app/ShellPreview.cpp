@@ -3,6 +3,7 @@
 #include "engine/Application.h"
 #include "engine/AudioListener.h"
 #include "engine/Button.h"
+#include "engine/Debug.h"
 #include "engine/HorizontalLayoutGroup.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
@@ -148,6 +149,9 @@ void ShellPreview::Close_All() {
 }
 
 void ShellPreview::Open(int index) {
+    static constexpr const char* kNames[kWindows] = {"TLogin_Window", "TMessage_Window",  "TNoService_Window",
+                                                     "TBusy_Window",  "TDiscount_Window", "TOptions_Window"};
+    engine::Debug::Log(std::string("Preview: ") + kNames[index]);
     Close_All();
     switch (index) {
     case 0:

@@ -141,6 +141,59 @@ std::vector<Vec2> RadialFan(const Image& image, const Rect& r) {
     return fan;
 }
 
+// A part of a picture made smaller: each target pixel averages the whole
+// source pixels it covers, weighted by their alpha so that clear pixels
+// leave no dark fringe. A picture shown at half its size stays smooth.
+Texture BoxScaled(const Texture& pixels, const SDL_Rect& from, int width, int height) {
+    Texture out(width, height);
+    std::vector<int> xs(static_cast<std::size_t>(width) + 1);
+    for (int x = 0; x <= width; ++x) {
+        xs[x] = from.x + static_cast<int>(static_cast<long long>(x) * from.w / width);
+    }
+    for (int y = 0; y < height; ++y) {
+        const int y0 = from.y + static_cast<int>(static_cast<long long>(y) * from.h / height);
+        const int y1 =
+            std::max(y0 + 1, from.y + static_cast<int>(static_cast<long long>(y + 1) * from.h / height));
+        for (int x = 0; x < width; ++x) {
+            const int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
+            std::uint64_t r = 0, g = 0, b = 0, alpha = 0;
+            for (int sy = y0; sy < y1; ++sy) {
+                const std::uint8_t* p = pixels.Pixel(x0, sy);
+                for (int sx = x0; sx < x1; ++sx, p += 4) {
+                    r += p[0] * p[3];
+                    g += p[1] * p[3];
+                    b += p[2] * p[3];
+                    alpha += p[3];
+                }
+            }
+            std::uint8_t* o = out.Pixel(x, y);
+            const auto n = static_cast<std::uint64_t>((x1 - x0) * (y1 - y0));
+            if (alpha > 0) {
+                o[0] = static_cast<std::uint8_t>((r + alpha / 2) / alpha);
+                o[1] = static_cast<std::uint8_t>((g + alpha / 2) / alpha);
+                o[2] = static_cast<std::uint8_t>((b + alpha / 2) / alpha);
+            }
+            o[3] = static_cast<std::uint8_t>((alpha + n / 2) / n);
+        }
+    }
+    return out;
+}
+
+// A part of a picture made larger (on one side at least): SDL's bilinear stretch.
+Texture LinearScaled(const Texture& pixels, const SDL_Rect& from, int width, int height) {
+    Texture out(width, height);
+    SDL_Surface* src =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
+                                           pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(out.rgba.data(), width, height, 32, width * 4,
+                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect part = from;
+    const bool ok = src && dst && SDL_SoftStretchLinear(src, &part, dst, nullptr) == 0;
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+    return ok ? out : Texture{};
+}
+
 } // namespace
 
 // A quad ready to draw: corners in output pixels (lower left, upper left,
@@ -356,36 +409,10 @@ SDL_Texture* SdlRenderer::ScaledCopy(CachedTexture& source, const SDL_Rect& from
     if (entry.texture || entry.seen < 2) {
         return entry.texture;
     }
-    // Each target pixel averages the source pixels it covers, so a picture
-    // shown at half its size stays smooth.
-    Texture out(width, height);
-    const float sx = static_cast<float>(from.w) / static_cast<float>(width);
-    const float sy = static_cast<float>(from.h) / static_cast<float>(height);
-    const int nx = std::max(1, static_cast<int>(std::ceil(sx))),
-              ny = std::max(1, static_cast<int>(std::ceil(sy)));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned sum[4] = {0, 0, 0, 0};
-            for (int j = 0; j < ny; ++j) {
-                for (int i = 0; i < nx; ++i) {
-                    std::uint8_t px[4];
-                    const float u =
-                        (static_cast<float>(from.x) + (static_cast<float>(x) + (i + 0.5f) / nx) * sx) /
-                        static_cast<float>(pixels->width);
-                    const float v =
-                        (static_cast<float>(from.y) + (static_cast<float>(y) + (j + 0.5f) / ny) * sy) /
-                        static_cast<float>(pixels->height);
-                    SampleBilinear(*pixels, u, v, px);
-                    for (int k = 0; k < 4; ++k) {
-                        sum[k] += px[k];
-                    }
-                }
-            }
-            std::uint8_t* o = out.Pixel(x, y);
-            for (int k = 0; k < 4; ++k) {
-                o[k] = static_cast<std::uint8_t>(sum[k] / static_cast<unsigned>(nx * ny));
-            }
-        }
+    const Texture out = width <= from.w && height <= from.h ? BoxScaled(*pixels, from, width, height)
+                                                            : LinearScaled(*pixels, from, width, height);
+    if (out.width != width || out.height != height) {
+        return nullptr;
     }
     entry.texture =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);

@@ -1,0 +1,138 @@
+// The tessaro program on a machine without a display: it draws offscreen,
+// writes what it drew and exits with its code.
+
+#include "engine/ImageCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+class AppRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() / ("tessaro-app-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Runs the program with no display and no sound device; `env` adds
+    // variables ("SDL_VIDEODRIVER=dummy").
+    Outcome Run(const std::string& args, const std::string& env = "") {
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " '" +
+                                    std::string(TESSARO_APP) + "' --data-dir '" + (folder / "data").string() +
+                                    "' " + args + " 2>&1";
+        Outcome out;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) {
+            return out;
+        }
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            out.output.append(buffer, n);
+        }
+        const int status = ::pclose(pipe);
+        out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return out;
+    }
+
+    // A frame worth looking at: the canvas's size and many colours (a
+    // backdrop, texts, buttons), not one flat colour.
+    static void ExpectDrawnFrame(const fs::path& png) {
+        const auto frame = engine::ImageCodec::DecodeFile(png);
+        ASSERT_TRUE(frame) << png;
+        EXPECT_EQ(frame->width, 1280);
+        EXPECT_EQ(frame->height, 720);
+        std::set<std::uint32_t> colours;
+        for (std::size_t i = 0; i + 3 < frame->rgba.size(); i += 4) {
+            colours.insert(static_cast<std::uint32_t>(frame->rgba[i]) << 16 | frame->rgba[i + 1] << 8 |
+                           frame->rgba[i + 2]);
+        }
+        EXPECT_GT(colours.size(), 200u);
+    }
+
+    fs::path folder;
+};
+
+struct Start {
+    const char* name;
+    const char* args; // besides the screenshot
+    const char* env;
+};
+
+class Starts : public AppRun, public ::testing::WithParamInterface<Start> {};
+
+TEST_P(Starts, DrawsAFrameToThePngAndExitsZero) {
+    const fs::path png = folder / "out.png";
+    const Outcome run =
+        Run(std::string(GetParam().args) + " --screenshot '" + png.string() + "'", GetParam().env);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("log: First frame drawn after"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("log: Screenshot: " + png.string()), std::string::npos) << run.output;
+    ExpectDrawnFrame(png);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, Starts,
+    ::testing::Values(Start{"Headless", "--headless --frames 2", ""},
+                      // Asked for a window where SDL has only its stand-ins for a display.
+                      Start{"WindowWithoutDisplay", "--frames 2", "SDL_VIDEODRIVER=dummy"},
+                      Start{"WindowWithOffscreenVideo", "--frames 2", "SDL_VIDEODRIVER=offscreen"},
+                      Start{"NoSoundDriver", "--frames 2", "SDL_AUDIODRIVER=nosuch"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppRun, ScreenshotFolderGetsAFrameEverySecond) {
+    const Outcome run =
+        Run("--headless --autoplay --frames 121 --screenshot-dir '" + (folder / "shots").string() + "'");
+    EXPECT_EQ(run.code, 0) << run.output;
+    ExpectDrawnFrame(folder / "shots" / "frame-0060.png");
+    ExpectDrawnFrame(folder / "shots" / "frame-0120.png");
+    EXPECT_FALSE(fs::exists(folder / "shots" / "frame-0180.png"));
+    EXPECT_NE(run.output.find("log: Preview: TMessage_Window"), std::string::npos) << run.output;
+}
+
+TEST_F(AppRun, UnwritableScreenshotFailsTheRun) {
+    const Outcome run =
+        Run("--headless --frames 1 --screenshot '" + (folder / "no" / "such" / "x.png").string() + "'");
+    EXPECT_EQ(run.code, 1) << run.output;
+}
+
+struct BadStart {
+    const char* name;
+    const char* args;
+};
+
+class BadStarts : public AppRun, public ::testing::WithParamInterface<BadStart> {};
+
+TEST_P(BadStarts, ExitTwoWithTheUsage) {
+    const Outcome run = Run(GetParam().args);
+    EXPECT_EQ(run.code, 2) << run.output;
+    EXPECT_NE(run.output.find("usage: tessaro"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, BadStarts,
+                         ::testing::Values(BadStart{"UnknownFlag", "--headless --nosuch"},
+                                           BadStart{"FramesNotANumber", "--headless --frames many"},
+                                           BadStart{"SizeWithoutHeight", "--headless --size 1280"},
+                                           BadStart{"MissingValue", "--headless --screenshot"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -159,7 +159,8 @@ void Table::Enter(Session& s) {
             seat.session = s.id;
             seat.ai = false;
             engine::Debug::Log("server: " + s.Name() + ": back at seat " + std::to_string(lobby_seat) +
-                               " of room " + std::to_string(FRoom.area_id) + "-" + std::to_string(FRoom.room_id));
+                               " of room " + std::to_string(FRoom.area_id) + "-" +
+                               std::to_string(FRoom.room_id));
         } else if (!FPlaying) {
             seat = Seat{s.uid, s.id, false, 0, s.user.chip};
         }
@@ -204,7 +205,8 @@ void Table::SendLeave(int uid, const std::string& message, Session* to) {
 }
 
 void Table::Leave(Session& s, bool closed) {
-    auto it = std::find_if(FMembers.begin(), FMembers.end(), [&](const Member& m) { return m.session == s.id; });
+    auto it =
+        std::find_if(FMembers.begin(), FMembers.end(), [&](const Member& m) { return m.session == s.id; });
     if (it == FMembers.end())
         return;
     Member m = *it;
@@ -274,7 +276,8 @@ void Table::BeginWait() {
 }
 
 int Table::SecondsLeft() const {
-    return CeilSeconds(std::chrono::duration_cast<milliseconds>(FDeadline - std::chrono::steady_clock::now()));
+    return CeilSeconds(
+        std::chrono::duration_cast<milliseconds>(FDeadline - std::chrono::steady_clock::now()));
 }
 
 void Table::SendWaitJoin() {
@@ -557,9 +560,9 @@ void Table::FinishRound() {
     std::optional<std::vector<int>> totals;
     if (!changes.empty()) {
         try {
-            totals = FContext.store.SettleRound(changes, "table " + std::to_string(FRoom.area_id) + "-" +
-                                                             std::to_string(FRoom.room_id),
-                                                FContext.now());
+            totals = FContext.store.SettleRound(
+                changes, "table " + std::to_string(FRoom.area_id) + "-" + std::to_string(FRoom.room_id),
+                FContext.now());
         } catch (const std::exception& e) {
             engine::Debug::Log(std::string("server: the chips of a round were not stored: ") + e.what());
         }
@@ -687,7 +690,8 @@ void Table::OnSet_AI(Session& s, int seat_no, bool on) {
         return;
     auto pending = FRound->pendingClaims();
     bool turn = FRound->phase() == Phase::Turn && FRound->turn() == seat_no && FPrompt == Prompt::Turn;
-    bool claim = FPrompt == Prompt::Claim && std::find(pending.begin(), pending.end(), seat_no) != pending.end();
+    bool claim =
+        FPrompt == Prompt::Claim && std::find(pending.begin(), pending.end(), seat_no) != pending.end();
     if (turn || claim) {
         if (turn && FLimitTimer) {
             FContext.server.Cancel(FLimitTimer);
@@ -787,10 +791,11 @@ std::vector<TCmd_User> Table::Users() const {
 }
 
 // The seats as the viewer (a seat, or -1 for an onlooker) may see them: its
-// own hand in full, the others face down, everything once the round is over.
+// own hand in full, the others face down, everything once the round over is
+// announced (a win is announced first with the hands still hidden).
 std::vector<TCmd_Player> Table::Players(int viewer) const {
     std::vector<TCmd_Player> players;
-    const bool over = FRound && FRound->isOver();
+    const bool over = FRound && FSettled;
     for (int i = 0; i < kSeats; ++i) {
         const Seat& seat = FSeats[i];
         TCmd_Player p;
@@ -824,7 +829,8 @@ std::vector<TCmd_Player> Table::Players(int viewer) const {
             p.Loster = FSettled->payer[i];
             if (p.Winner)
                 p.HuTai_ary = std::vector<int>(FSettled->tai[i].begin(), FSettled->tai[i].end());
-            p.HuTai_Banker_ary = std::vector<int>(FSettled->bankerTai[i].begin(), FSettled->bankerTai[i].end());
+            p.HuTai_Banker_ary =
+                std::vector<int>(FSettled->bankerTai[i].begin(), FSettled->bankerTai[i].end());
         }
         players.push_back(std::move(p));
     }

@@ -28,8 +28,8 @@ void TablePlayer::Enter(int area, int room) {
 std::optional<TablePlayer::Message> TablePlayer::Next(std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         auto got = client.Next(left);
@@ -84,6 +84,7 @@ void TablePlayer::Check(const Message& m) {
             }
             if (sum != 0)
                 Fault(m.job, "the scores add up to " + std::to_string(sum));
+            last_round = players;
         }
         return;
     }
@@ -137,8 +138,8 @@ void TablePlayer::CheckTable(const TTable_Event_Cmd& t, bool over) {
         if (hand.size() > 8 || (!p.HandPa && hand.size() > 7))
             Fault(job, who + "holds " + std::to_string(hand.size()) + " pieces");
         if (hand.size() != want && hand.size() != want + 1)
-            Fault(job, who + "holds " + std::to_string(hand.size()) + " pieces with " + std::to_string(melds) +
-                           " melds");
+            Fault(job, who + "holds " + std::to_string(hand.size()) + " pieces with " +
+                           std::to_string(melds) + " melds");
         const bool visible = over || i == own;
         for (int code : hand) {
             if (visible ? (code < 1 || code > 14) : code != -1)
@@ -147,7 +148,8 @@ void TablePlayer::CheckTable(const TTable_Event_Cmd& t, bool over) {
                 ++seen[code];
         }
         pieces += hand.size();
-        for (auto [type, ary] : {std::pair{p.PaSet0_Type, &p.PaSet0_ary}, std::pair{p.PaSet1_Type, &p.PaSet1_ary}}) {
+        for (auto [type, ary] :
+             {std::pair{p.PaSet0_Type, &p.PaSet0_ary}, std::pair{p.PaSet1_Type, &p.PaSet1_ary}}) {
             const auto& codes = Codes(*ary);
             if (type == 0) {
                 if (!codes.empty())
@@ -204,14 +206,33 @@ std::optional<TablePlayer::Message> TablePlayer::PlayUntil(const std::string& jo
                                                            std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        auto m = Next(std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                           std::chrono::steady_clock::now()));
+        auto m = Next(std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()));
         if (!m)
             return std::nullopt;
         if (m->job == job)
             return m;
         if (answer)
             Answer(*m);
+    }
+    return std::nullopt;
+}
+
+std::optional<TablePlayer::Message> PlayTogether(const std::vector<TablePlayer*>& players,
+                                                 TablePlayer& target, const std::string& job,
+                                                 std::chrono::milliseconds timeout) {
+    constexpr std::chrono::milliseconds kSlice{5};
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (TablePlayer* p : players) {
+            auto m = p->Next(kSlice);
+            if (!m)
+                continue;
+            if (p == &target && m->job == job)
+                return m;
+            if (p->answer)
+                p->Answer(*m);
+        }
     }
     return std::nullopt;
 }

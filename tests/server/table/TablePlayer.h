@@ -30,12 +30,13 @@ public:
     // The next table message; every one is checked and remembered.
     std::optional<Message> Next(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Skips to the next message named job (answering nothing on the way).
-    template <class R> std::shared_ptr<R> Wait(const std::string& job,
-                                               std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    template <class R>
+    std::shared_ptr<R> Wait(const std::string& job,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
-            auto m = Next(std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                               std::chrono::steady_clock::now()));
+            auto m = Next(std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()));
             if (!m)
                 return nullptr;
             if (m->job == job)
@@ -59,6 +60,8 @@ public:
     std::vector<std::string> faults; // every broken rule of a table message
     bool answer = true;
     int rounds_over = 0;
+    // The seats as the last round over showed them.
+    std::vector<TCmd_Player> last_round;
 
 private:
     void Check(const Message& m);
@@ -69,5 +72,12 @@ private:
     std::vector<int> chips_at_start; // each seat's chips when the round began
     bool in_round = false;
 };
+
+// Plays several players at once, each answering the simple way, until
+// `target` receives a message named job (none when the time runs out). A
+// person who is not played stalls the table for its whole time limit.
+std::optional<TablePlayer::Message>
+PlayTogether(const std::vector<TablePlayer*>& players, TablePlayer& target, const std::string& job,
+             std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 } // namespace server::test

@@ -208,7 +208,7 @@ TEST_F(TableFixture, ASeededGameWithComputerPlayersIsPlayedToTheEndTheSameWayEve
               })));
     // The three others were computer players with their avatars.
     int computers = 0;
-    for (const auto& seat : p->Players())
+    for (const auto& seat : p->last_round)
         computers += seat.Id == 0 && seat.AvatarNo >= 1 && seat.AvatarNo <= 5;
     EXPECT_EQ(computers, 3);
     // The leaderboard grew by the chips won.
@@ -261,7 +261,8 @@ TEST_F(TableFixture, RequestsThatDoNotFitTheTableAreRefusedAndTheTurnIsOfferedAg
         {"a start while playing", std::make_shared<TReq_Start_Game>(), "refused: TReq_Start_Game"},
     };
     if (!ready_offered)
-        cases.push_back({"ready that is none", ready, "refused: TReq_PutPa: that discard leaves no ready hand"});
+        cases.push_back(
+            {"ready that is none", ready, "refused: TReq_PutPa: that discard leaves no ready hand"});
     for (const auto& c : cases) {
         p->Send(*c.request);
         EXPECT_TRUE(log.WaitFor(c.logged)) << c.name;
@@ -301,8 +302,9 @@ TEST_F(TableFixture, WhenTheTurnTimeRunsOutTheServerDiscardsTheDrawnPieceAndALat
         put = p->Wait<TEvent_PutPa>("TEvent_PutPa", 3s);
         ASSERT_TRUE(put);
     }
-    if (!turn->Can_GMo)
+    if (!turn->Can_GMo) {
         EXPECT_EQ(put->PutPa, hand.back());
+    }
     TReq_PutPa late;
     late.PutPa = hand.front();
     p->Send(late);
@@ -375,7 +377,7 @@ TEST_F(TableFixture, APlayerWhoseConnectionDropsGetsTheSeatBackAndTheTableAgain)
         EXPECT_EQ(back->Seat(), a_seat);
         EXPECT_FALSE(back->Players()[a_seat].AI);
     }
-    EXPECT_TRUE(back->PlayUntil("TEvent_RoundOver", 30s));
+    EXPECT_TRUE(test::PlayTogether({back.get(), b.get()}, *back, "TEvent_RoundOver", 30s));
     EXPECT_EQ(back->Seat(), a_seat);
     EXPECT_TRUE(back->faults.empty()) << Faults(*back);
     EXPECT_TRUE(b->faults.empty()) << Faults(*b);
@@ -398,7 +400,7 @@ TEST_F(TableFixture, APlayerWhoLeavesMidGameIsReplacedByAComputerPlayerAndComesB
     ASSERT_TRUE(a->Wait<TRet_Enter_Room>("TRet_Enter_Room"));
     a->answer = true;
     // An onlooker sees every hand face down until the next round seats it.
-    auto start = a->PlayUntil("TEvent_Start_Round", 30s);
+    auto start = test::PlayTogether({a.get(), b.get()}, *a, "TEvent_Start_Round", 30s);
     ASSERT_TRUE(start);
     EXPECT_GE(a->Seat(), 0);
     EXPECT_TRUE(a->faults.empty()) << Faults(*a);
@@ -413,7 +415,8 @@ protected:
     void SetUp() override {
         TableFixture::SetUp();
         OnGameThread([&] {
-            core->Tables().Context().arrange = [](const Lobby::Room&, int banker) -> std::optional<rules::Wall> {
+            core->Tables().Context().arrange = [](const Lobby::Room&,
+                                                  int banker) -> std::optional<rules::Wall> {
                 return rules_test::arrangedWall(
                     banker, {"傌車車車馬馬相", "帥仕相俥炮兵兵", "傌傌卒兵仕象包", "將士象車馬包傌"}, "將");
             };
@@ -475,7 +478,8 @@ protected:
     void SetUp() override {
         TableFixture::SetUp();
         OnGameThread([&] {
-            core->Tables().Context().arrange = [](const Lobby::Room&, int banker) -> std::optional<rules::Wall> {
+            core->Tables().Context().arrange = [](const Lobby::Room&,
+                                                  int banker) -> std::optional<rules::Wall> {
                 return rules_test::arrangedWall(
                     banker, {"傌車車車馬馬相", "帥仕相俥炮兵兵", "傌傌卒兵仕象包", "將士象車卒包士"}, "將");
             };
@@ -485,8 +489,11 @@ protected:
 };
 
 TEST_F(ShortStackTest, APayerPaysNoMoreThanItHolds) {
+    // The chips were lost before this sign-in.
+    const int uid = SignIn("short-stack")->uid;
+    ASSERT_TRUE(core->Data().AddChips(uid, 101 - 10000, "test"));
     auto p = SignIn("short-stack");
-    ASSERT_TRUE(core->Data().AddChips(p->uid, 101 - 10000, "test"));
+    ASSERT_EQ(p->uid, uid);
     p->Enter(1, 1);
     ASSERT_TRUE(p->Wait<TRet_Enter_Room>("TRet_Enter_Room"));
     p->Send(TReq_Start_Game());

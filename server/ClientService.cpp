@@ -1,7 +1,6 @@
 #include "server/ClientService.h"
 
 #include "engine/Debug.h"
-#include "server/Lobby.h"
 #include "server/Settings.h"
 #include "server/Store.h"
 #include "server/Text.h"
@@ -19,9 +18,9 @@ std::string Str(const TString& s) {
 
 } // namespace
 
-ClientService::ClientService(GameServer& server, Store& store, Lobby& lobby, const Settings& settings,
+ClientService::ClientService(GameServer& server, Store& store, const Settings& settings,
                              const UploadUrls& urls)
-    : FServer(server), FStore(store), FLobby(lobby), FSettings(settings), FUrls(urls) {}
+    : FServer(server), FStore(store), FSettings(settings), FUrls(urls) {}
 
 std::string_view ClientService::Id() const {
     return kServiceId;

@@ -18,7 +18,6 @@ struct TReq_Chat_ToFeeling;
 
 namespace server {
 
-class Lobby;
 class Store;
 struct Settings;
 
@@ -33,8 +32,7 @@ public:
     // sign-in reply too large for the client's frame.
     static constexpr std::size_t kMaxUrl = 512;
 
-    ClientService(GameServer& server, Store& store, Lobby& lobby, const Settings& settings,
-                  const UploadUrls& urls);
+    ClientService(GameServer& server, Store& store, const Settings& settings, const UploadUrls& urls);
 
     std::string_view Id() const override;
     std::shared_ptr<TBase_Cmd> Decode(std::string_view job_id, std::string_view body) override;
@@ -59,12 +57,11 @@ private:
     void RefuseProfile(Session& s, const std::string& message);
     void PingSlice(int slice);
     std::chrono::milliseconds PingSliceTime() const;
-    static constexpr int kPingSlices = 10;
+    static constexpr int kPingSlices = 100;
     void Refused(Session& s, const std::string& what);
 
     GameServer& FServer;
     Store& FStore;
-    Lobby& FLobby;
     const Settings& FSettings;
     const UploadUrls& FUrls;
 };

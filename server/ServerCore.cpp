@@ -5,9 +5,9 @@
 #include "server/GameServer.h"
 #include "server/Lobby.h"
 #include "server/Store.h"
-#include "server/table/TableService.h"
 #include "server/TitleService.h"
 #include "server/UploadServer.h"
+#include "server/table/TableService.h"
 
 #include <stdexcept>
 
@@ -31,7 +31,7 @@ void ServerCore::Start() {
     FUploads = std::make_unique<UploadServer>(FSettings, *FStore, FCerts);
     FUploadPort = FUploads->Start();
     FGame = std::make_unique<GameServer>(FSettings);
-    FClients = std::make_unique<ClientService>(*FGame, *FStore, *FLobby, FSettings, FUploads->Urls());
+    FClients = std::make_unique<ClientService>(*FGame, *FStore, FSettings, FUploads->Urls());
     FTitle = std::make_unique<TitleService>(*FGame, *FStore, *FLobby, FSettings);
     FGame->AddService(*FClients);
     FGame->AddService(*FTitle);

@@ -100,6 +100,7 @@ Store::Store(const std::filesystem::path& file) {
     Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Migrate();
+    LoadRanking();
 }
 
 Store::~Store() {
@@ -195,8 +196,9 @@ UserRecord Store::ReadUser(Statement& st, int c) {
 UserRecord Store::SignIn(const std::string& kind, const std::string& key, int start_chips, bool* created) {
     Transaction tx(*this);
     auto find = [&]() -> std::optional<UserRecord> {
-        Statement st(FDb, FCache, (std::string("SELECT ") + kUserColumns +
-                           " FROM users u WHERE u.login_kind = ?1 AND u.login_key = ?2"));
+        Statement st(FDb, FCache,
+                     (std::string("SELECT ") + kUserColumns +
+                      " FROM users u WHERE u.login_kind = ?1 AND u.login_key = ?2"));
         st.Bind(1, kind).Bind(2, key);
         if (st.Step())
             return ReadUser(st, 0);
@@ -224,7 +226,8 @@ UserRecord Store::SignIn(const std::string& kind, const std::string& key, int st
 
 std::optional<UserRecord> Store::User(int uid) {
     std::lock_guard lock(FMutex);
-    Statement st(FDb, FCache, (std::string("SELECT ") + kUserColumns + " FROM users u WHERE u.uid = ?1").c_str());
+    Statement st(FDb, FCache,
+                 (std::string("SELECT ") + kUserColumns + " FROM users u WHERE u.uid = ?1").c_str());
     st.Bind(1, uid);
     if (st.Step())
         return ReadUser(st, 0);
@@ -234,7 +237,8 @@ std::optional<UserRecord> Store::User(int uid) {
 void Store::SetProfile(int uid, const std::string& nickname, int sex, int image_no,
                        const std::string& image_url) {
     Transaction tx(*this);
-    Statement(FDb, FCache, "UPDATE users SET nickname = ?2, sex = ?3, image_no = ?4, image_url = ?5 WHERE uid = ?1")
+    Statement(FDb, FCache,
+              "UPDATE users SET nickname = ?2, sex = ?3, image_no = ?4, image_url = ?5 WHERE uid = ?1")
         .Bind(1, uid)
         .Bind(2, nickname)
         .Bind(3, sex)
@@ -293,8 +297,9 @@ std::optional<int> Store::ClaimFreeChips(int uid, const std::string& day, int li
     auto total = AddChipsLocked(uid, amount, "free");
     if (!total)
         return std::nullopt;
-    Statement(FDb, FCache, "INSERT INTO free_chips (uid, day, claims) VALUES (?1, ?2, 1) "
-                   "ON CONFLICT (uid, day) DO UPDATE SET claims = claims + 1")
+    Statement(FDb, FCache,
+              "INSERT INTO free_chips (uid, day, claims) VALUES (?1, ?2, 1) "
+              "ON CONFLICT (uid, day) DO UPDATE SET claims = claims + 1")
         .Bind(1, uid)
         .Bind(2, day)
         .Step();
@@ -313,15 +318,19 @@ std::optional<std::vector<int>> Store::SettleRound(const std::vector<ChipChange>
         totals.push_back(*total);
         if (change.delta <= 0)
             continue;
-        Statement(FDb, FCache, "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, ?2, ?3) "
-                       "ON CONFLICT (uid) DO UPDATE SET score = leaderboard.score + excluded.score, "
-                       "updated = excluded.updated")
+        Statement(FDb, FCache,
+                  "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, ?2, ?3) "
+                  "ON CONFLICT (uid) DO UPDATE SET score = leaderboard.score + excluded.score, "
+                  "updated = excluded.updated")
             .Bind(1, change.uid)
             .Bind(2, change.delta)
             .Bind(3, now)
             .Step();
     }
     tx.Commit();
+    for (const auto& change : changes)
+        if (change.delta > 0)
+            RefreshRanking(change.uid);
     return totals;
 }
 
@@ -329,12 +338,14 @@ void Store::AddScore(int uid, std::int64_t delta, std::int64_t now) {
     Transaction tx(*this);
     Statement(FDb, FCache,
               "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, ?2, ?3) "
-              "ON CONFLICT (uid) DO UPDATE SET score = leaderboard.score + excluded.score, updated = excluded.updated")
+              "ON CONFLICT (uid) DO UPDATE SET score = leaderboard.score + excluded.score, updated = "
+              "excluded.updated")
         .Bind(1, uid)
         .Bind(2, delta)
         .Bind(3, now)
         .Step();
     tx.Commit();
+    RefreshRanking(uid);
 }
 
 bool Store::JoinLeaderboard(int uid, std::int64_t reported, std::int64_t now) {
@@ -344,58 +355,77 @@ bool Store::JoinLeaderboard(int uid, std::int64_t reported, std::int64_t now) {
         .Bind(2, reported)
         .Bind(3, now)
         .Step();
-    Statement(FDb, FCache, "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, 0, ?2) ON CONFLICT DO NOTHING")
+    Statement(FDb, FCache,
+              "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, 0, ?2) ON CONFLICT DO NOTHING")
         .Bind(1, uid)
         .Bind(2, now)
         .Step();
     bool joined = sqlite3_changes(FDb) > 0;
     tx.Commit();
+    if (joined)
+        RefreshRanking(uid);
     return joined;
+}
+
+void Store::LoadRanking() {
+    std::lock_guard lock(FMutex);
+    FRanking.Clear();
+    // Read in board order, so every entry goes to the end.
+    Statement st(FDb, FCache,
+                 "SELECT uid, score, updated FROM leaderboard ORDER BY score DESC, updated, uid");
+    while (st.Step())
+        FRanking.Set({static_cast<int>(st.Int(0)), st.Int(1), st.Int(2)});
+}
+
+void Store::RefreshRanking(int uid) {
+    std::lock_guard lock(FMutex);
+    Statement st(FDb, FCache, "SELECT score, updated FROM leaderboard WHERE uid = ?1");
+    st.Bind(1, uid);
+    if (st.Step())
+        FRanking.Set({uid, st.Int(0), st.Int(1)});
 }
 
 int Store::LeaderCount() {
     std::lock_guard lock(FMutex);
-    Statement st(FDb, FCache, "SELECT COUNT(*) FROM leaderboard");
-    st.Step();
-    return static_cast<int>(st.Int(0));
+    return FRanking.Size();
+}
+
+std::optional<LeaderRow> Store::RowOf(const Ranking::Entry& entry, int place) {
+    auto user = User(entry.uid);
+    if (!user)
+        return std::nullopt;
+    LeaderRow row;
+    row.place = place;
+    row.user = *user;
+    row.score = entry.score;
+    row.updated = entry.updated;
+    return row;
 }
 
 // Places follow the leaderboard order: best score first, the earlier entry
 // first among equal scores, then the smaller user id.
 std::optional<LeaderRow> Store::LeaderAt(int place) {
     std::lock_guard lock(FMutex);
-    if (place < 0)
+    auto entry = FRanking.At(place);
+    if (!entry)
         return std::nullopt;
-    Statement st(FDb, FCache, (std::string("SELECT l.score, l.updated, ") + kUserColumns +
-                       " FROM leaderboard l JOIN users u ON u.uid = l.uid"
-                       " ORDER BY l.score DESC, l.updated, l.uid LIMIT 1 OFFSET ?1"));
-    st.Bind(1, place);
-    if (!st.Step())
-        return std::nullopt;
-    LeaderRow row;
-    row.place = place;
-    row.score = st.Int(0);
-    row.updated = st.Int(1);
-    row.user = ReadUser(st, 2);
-    return row;
+    return RowOf(*entry, place);
 }
 
 std::optional<LeaderRow> Store::LeaderOf(int uid) {
     std::lock_guard lock(FMutex);
-    Statement st(FDb, FCache, (std::string("SELECT l.score, l.updated, ") + kUserColumns +
-                       ", (SELECT COUNT(*) FROM leaderboard o WHERE o.score > l.score"
-                       " OR (o.score = l.score AND (o.updated < l.updated"
-                       " OR (o.updated = l.updated AND o.uid < l.uid))))"
-                       " FROM leaderboard l JOIN users u ON u.uid = l.uid WHERE l.uid = ?1"));
-    st.Bind(1, uid);
-    if (!st.Step())
+    auto entry = FRanking.Of(uid);
+    if (!entry)
         return std::nullopt;
-    LeaderRow row;
-    row.score = st.Int(0);
-    row.updated = st.Int(1);
-    row.user = ReadUser(st, 2);
-    row.place = static_cast<int>(st.Int(11));
-    return row;
+    return RowOf(*entry, *FRanking.PlaceOf(uid));
+}
+
+std::optional<Standing> Store::StandingOf(int uid) {
+    std::lock_guard lock(FMutex);
+    auto entry = FRanking.Of(uid);
+    if (!entry)
+        return std::nullopt;
+    return Standing{*FRanking.PlaceOf(uid), entry->score};
 }
 
 int Store::AddMarquee(const std::string& text) {

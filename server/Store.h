@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/Ranking.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -30,6 +32,12 @@ struct LeaderRow {
     UserRecord user;
     std::int64_t score = 0;
     std::int64_t updated = 0; // Unix seconds
+};
+
+// A user's place on the leaderboard without the user's profile.
+struct Standing {
+    int place = 0; // 0-based
+    std::int64_t score = 0;
 };
 
 struct MarqueeLine {
@@ -87,6 +95,8 @@ public:
     int LeaderCount();
     std::optional<LeaderRow> LeaderAt(int place);
     std::optional<LeaderRow> LeaderOf(int uid);
+    // The place and score alone; no query.
+    std::optional<Standing> StandingOf(int uid);
 
     int AddMarquee(const std::string& text);
     std::vector<MarqueeLine> MarqueesAfter(int id);
@@ -102,10 +112,16 @@ private:
     void Migrate();
     UserRecord ReadUser(Statement& st, int first);
     std::optional<int> AddChipsLocked(int uid, int delta, const std::string& reason);
+    void LoadRanking();
+    // Reads the user's leaderboard row into the ranking (after a change).
+    void RefreshRanking(int uid);
+    std::optional<LeaderRow> RowOf(const Ranking::Entry& entry, int place);
 
     sqlite3* FDb = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> FCache;
     std::recursive_mutex FMutex;
+    // The leaderboard table's order, so places cost no counting query.
+    Ranking FRanking;
 };
 
 } // namespace server

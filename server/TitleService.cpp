@@ -22,6 +22,14 @@ int ClampInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
+// The player's score and 1-based rank, left at 0 when not on the board.
+template <class Ret> void FillStanding(Ret& ret, const std::optional<Standing>& standing) {
+    if (!standing)
+        return;
+    ret.Score = ClampInt(standing->score);
+    ret.Rank = standing->place + 1;
+}
+
 template <class Row> void FillRow(Row& ret, const LeaderRow& row) {
     ret.Idx = row.place;
     ret.UId = row.user.uid;
@@ -84,10 +92,7 @@ void TitleService::Handle(Session& s, TBase_Cmd& cmd) {
 void TitleService::OnTitle_Data(Session& s) {
     TRet_Title_Data ret;
     ret.Chip = s.user.chip;
-    if (auto row = FStore.LeaderOf(s.uid)) {
-        ret.Score = ClampInt(row->score);
-        ret.Rank = row->place + 1;
-    }
+    FillStanding(ret, FStore.StandingOf(s.uid));
     ret.NewPlayer_Guest_CC = FLobby.PlayersIn(1);
     ret.NewPlayer_Base_Bet = Lobby::FindArea(1)->base_bet;
     ret.ProPlayer_Guest_CC = FLobby.PlayersIn(2);
@@ -197,10 +202,7 @@ void TitleService::OnRoom_List(Session& s, TReq_Room_List& req) {
     ret.Get_User_Data = req.Get_User_Data;
     if (req.Get_User_Data) {
         ret.Chip = s.user.chip;
-        if (auto row = FStore.LeaderOf(s.uid)) {
-            ret.Score = ClampInt(row->score);
-            ret.Rank = row->place + 1;
-        }
+        FillStanding(ret, FStore.StandingOf(s.uid));
     }
     ret.Room_Data_ary.emplace();
     if (const auto* rooms = FLobby.Rooms(req.Area_Id)) {

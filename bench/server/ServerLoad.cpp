@@ -52,6 +52,7 @@ struct Options {
     std::string request = "title";
     std::string server = TESSARO_SERVER_BINARY;
     std::string ping_interval_ms; // empty: the server's default
+    bool on_board = false;        // every user joins the leaderboard after signing in
 };
 
 std::vector<int> ParseCores(const std::string& text) {
@@ -81,6 +82,8 @@ Options Parse(int argc, char** argv) {
             o.server = v;
         else if (k == "--ping-interval-ms")
             o.ping_interval_ms = v;
+        else if (k == "--on-board")
+            o.on_board = v == "1";
         else {
             std::fprintf(stderr, "unknown option %s\n", k.c_str());
             std::exit(2);
@@ -96,7 +99,8 @@ void RaiseFileLimit() {
     setrlimit(RLIMIT_NOFILE, &r);
 }
 
-std::string Encode(net::FrameEncoder& enc, const std::string& cmd_id, const std::string& job, const std::string& body) {
+std::string Encode(net::FrameEncoder& enc, const std::string& cmd_id, const std::string& job,
+                   const std::string& body) {
     auto f = enc.Encode(cmd_id, job, body);
     return std::string(reinterpret_cast<const char*>(f.data()), f.size());
 }
@@ -126,8 +130,8 @@ struct ServerProcess {
             dup2(devnull, 2); // the server logs every refusal; keep the figures readable
             close(out[0]);
             std::string io = std::to_string(o.server_cores.size());
-            std::vector<std::string> args = {o.server, "--data-dir", dir.string(), "--port", "0", "--upload-port",
-                                             "0", "--io-threads", io};
+            std::vector<std::string> args = {o.server,        "--data-dir", dir.string(),   "--port", "0",
+                                             "--upload-port", "0",          "--io-threads", io};
             if (!o.ping_interval_ms.empty())
                 args.insert(args.end(), {"--ping-interval-ms", o.ping_interval_ms});
             std::vector<char*> argv;
@@ -192,7 +196,8 @@ struct Conn {
     bool connected = false;
     bool signed_in = false;
     bool closed = false;
-    bool waiting = false; // a request is out
+    bool waiting = false;  // a request is out
+    bool measured = false; // it was sent in the measured window
     Clock::time_point sent;
     std::string in;    // bytes of the frame being read
     std::string out;   // bytes not yet written
@@ -217,7 +222,12 @@ public:
     ClientThread(Shared& shared, const Options& o, int port, int first, int count)
         : FShared(shared), FPort(port), FConns(count), FReader(net::FrameReader::Client_Frame_Limit) {
         net::FrameEncoder enc;
-        FPing = Encode(enc, "TClient_Service", "TEvent_Ping", "{\"Cmd_Id\":\"TClient_Service\",\"Job_Id\":\"TEvent_Ping\"}");
+        FPing = Encode(enc, "TClient_Service", "TEvent_Ping",
+                       "{\"Cmd_Id\":\"TClient_Service\",\"Job_Id\":\"TEvent_Ping\"}");
+        if (o.on_board)
+            FJoin =
+                Encode(enc, "TTitle_Service", "TReq_Update_LeaderBoard",
+                       "{\"Cmd_Id\":\"TTitle_Service\",\"Job_Id\":\"TReq_Update_LeaderBoard\",\"Score\":0}");
         if (o.request == "player_cc") {
             FRequest = Encode(enc, "TTitle_Service", "TReq_Player_CC",
                               "{\"Cmd_Id\":\"TTitle_Service\",\"Job_Id\":\"TReq_Player_CC\"}");
@@ -230,9 +240,10 @@ public:
         std::mt19937 rng(first);
         for (int i = 0; i < count; ++i) {
             auto& c = FConns[i];
-            c.login = Encode(enc, "TClient_Service", "TReq_Login",
-                             "{\"Cmd_Id\":\"TClient_Service\",\"Job_Id\":\"TReq_Login\",\"Device_ID\":\"load-" +
-                                 std::to_string(first + i) + "\",\"Language\":\"en_US\"}");
+            c.login =
+                Encode(enc, "TClient_Service", "TReq_Login",
+                       "{\"Cmd_Id\":\"TClient_Service\",\"Job_Id\":\"TReq_Login\",\"Device_ID\":\"load-" +
+                           std::to_string(first + i) + "\",\"Language\":\"en_US\"}");
             c.phase_ms = static_cast<int>(rng() % 1000);
         }
         FEpoll = epoll_create1(0);
@@ -261,6 +272,7 @@ public:
                 Tick(static_cast<int>(ms % 1000));
             last_ms = now_ms;
         }
+        Publish();
         for (auto& c : FConns)
             if (c.fd >= 0)
                 close(c.fd);
@@ -377,7 +389,9 @@ private:
             return;
         if (m->Job_Id == "TEvent_Ping")
             return Write(c, FPing);
-        if (m->Job_Id == "TRet_Login") {
+        if (m->Job_Id == "TRet_Login" && !FJoin.empty())
+            return Write(c, FJoin); // counted as signed in once on the board
+        if (m->Job_Id == "TRet_Login" || m->Job_Id == "TRet_Update_LeaderBoard") {
             c.signed_in = true;
             ++FShared.signed_in;
             return;
@@ -385,17 +399,20 @@ private:
         if (m->Job_Id == FReply && c.waiting) {
             c.waiting = false;
             float ms = std::chrono::duration<float, std::milli>(Clock::now() - c.sent).count();
-            if (FShared.measuring)
+            if (c.measured)
                 FLatencies.push_back(ms);
         }
     }
 
+    void Publish() {
+        std::lock_guard lock(FShared.mutex);
+        FShared.latencies_ms.insert(FShared.latencies_ms.end(), FLatencies.begin(), FLatencies.end());
+        FLatencies.clear();
+    }
+
     void Tick(int ms_in_second) {
-        if (FShared.measuring && !FLatencies.empty() && ms_in_second == 0) {
-            std::lock_guard lock(FShared.mutex);
-            FShared.latencies_ms.insert(FShared.latencies_ms.end(), FLatencies.begin(), FLatencies.end());
-            FLatencies.clear();
-        }
+        if (!FLatencies.empty() && ms_in_second == 0)
+            Publish();
         for (auto& c : FConns) {
             if (c.phase_ms != ms_in_second || !c.signed_in || c.closed)
                 continue;
@@ -405,6 +422,7 @@ private:
                 continue;
             }
             c.waiting = true;
+            c.measured = FShared.measuring;
             c.sent = Clock::now();
             if (FShared.measuring)
                 ++FShared.requests;
@@ -416,7 +434,7 @@ private:
     int FPort;
     std::vector<Conn> FConns;
     net::FrameReader FReader;
-    std::string FPing, FRequest, FReply;
+    std::string FPing, FJoin, FRequest, FReply;
     std::vector<float> FLatencies;
     int FEpoll = -1;
 };
@@ -451,7 +469,8 @@ int main(int argc, char** argv) {
     }
     for (int t = 0; t < o.client_threads; ++t) {
         int core = static_cast<int>(o.server_cores.size()) + t;
-        threads.emplace_back([&, t, core] { clients[t]->Run(core < static_cast<int>(cores) ? core : -1, 1); });
+        threads.emplace_back(
+            [&, t, core] { clients[t]->Run(core < static_cast<int>(cores) ? core : -1, 1); });
     }
 
     // Everyone signs in, then a settling second, then the measured window.
@@ -476,8 +495,9 @@ int main(int argc, char** argv) {
     server.Stop();
 
     auto lat = shared.latencies_ms;
-    std::printf("tessaro-server load: %d connections requested, %s once a second each, %d s measured\n",
-                o.connections, o.request == "player_cc" ? "TReq_Player_CC" : "TReq_Title_Data", o.seconds);
+    std::printf("tessaro-server load: %d connections requested, %s once a second each, %d s measured%s\n",
+                o.connections, o.request == "player_cc" ? "TReq_Player_CC" : "TReq_Title_Data", o.seconds,
+                o.on_board ? ", every user on the leaderboard" : "");
     std::printf("server on %zu core(s) (%zu I/O threads); clients on %d thread(s); machine has %u cores\n",
                 o.server_cores.size(), o.server_cores.size(), o.client_threads, cores);
     std::printf("connections held:   %d (signed in %d, lost %d)\n", held, shared.signed_in.load(),
@@ -485,9 +505,11 @@ int main(int argc, char** argv) {
     std::printf("requests measured:  %ld (%.0f/s), replies %zu, late %ld\n", shared.requests.load(),
                 shared.requests / wall, lat.size(), shared.late.load());
     std::printf("latency ms:         p50 %.3f  p99 %.3f  p99.9 %.3f  max %.3f\n", Percentile(lat, 0.50),
-                Percentile(lat, 0.99), Percentile(lat, 0.999), lat.empty() ? 0.f : *std::max_element(lat.begin(), lat.end()));
+                Percentile(lat, 0.99), Percentile(lat, 0.999),
+                lat.empty() ? 0.f : *std::max_element(lat.begin(), lat.end()));
     std::printf("server CPU:         %.1f%% of one core (%.2f s in %.1f s)\n", 100 * cpu / wall, cpu, wall);
     std::printf("server memory:      %.1f MB resident (peak %.1f MB, idle %.1f MB), %.2f KB per connection\n",
-                rss / 1024.0, hwm / 1024.0, idle_rss / 1024.0, held > 0 ? double(rss - idle_rss) / held : 0.0);
+                rss / 1024.0, hwm / 1024.0, idle_rss / 1024.0,
+                held > 0 ? double(rss - idle_rss) / held : 0.0);
     return held == o.connections ? 0 : 1;
 }

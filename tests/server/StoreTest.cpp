@@ -99,6 +99,65 @@ TEST_F(StoreTest, TheLeaderboardAddsUpWinningsAndOrdersTiesByTheEarlierChange) {
     EXPECT_EQ(store.LeaderOf(b)->score, 900);
 }
 
+// The places the store gives follow the board's order through every kind of
+// change, and again after the file is reopened; the order is checked
+// against the table itself.
+TEST_F(StoreTest, LeaderboardPlacesFollowEveryChangeAndSurviveReopening) {
+    std::vector<int> uids;
+    auto expect_board_order = [&](Store& store, const char* when) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT uid, score FROM leaderboard ORDER BY score DESC, updated, uid", -1,
+                           &st, nullptr);
+        int place = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            int uid = sqlite3_column_int(st, 0);
+            auto at = store.LeaderAt(place);
+            auto of = store.LeaderOf(uid);
+            ASSERT_TRUE(at && of) << when << ", place " << place;
+            EXPECT_EQ(at->user.uid, uid) << when << ", place " << place;
+            EXPECT_EQ(at->score, sqlite3_column_int64(st, 1)) << when;
+            EXPECT_EQ(of->place, place) << when;
+            EXPECT_EQ(store.StandingOf(uid)->place, place) << when;
+            ++place;
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        EXPECT_EQ(store.LeaderCount(), place) << when;
+        EXPECT_FALSE(store.LeaderAt(place)) << when;
+    };
+    {
+        Store store(File());
+        for (int i = 0; i < 40; ++i)
+            uids.push_back(store.SignIn("guest", "u" + std::to_string(i), 100000).uid);
+        std::uint32_t seed = 12345;
+        auto next = [&](std::uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (int step = 0; step < 400; ++step) {
+            int uid = uids[next(40)];
+            std::int64_t at = 1000 + next(50); // many equal times and scores
+            switch (next(3)) {
+            case 0:
+                store.AddScore(uid, 100 * next(4), at);
+                break;
+            case 1:
+                store.JoinLeaderboard(uid, 7, at);
+                break;
+            default:
+                store.SettleRound({{uid, 300}, {uids[next(40)], -300}}, "round", at);
+                break;
+            }
+        }
+        EXPECT_FALSE(store.StandingOf(uids[0] + 1000));
+        expect_board_order(store, "after the changes");
+    }
+    Store reopened(File());
+    expect_board_order(reopened, "after reopening");
+}
+
 TEST_F(StoreTest, MarqueeLinesAfterAnIdComeInIdOrder) {
     Store store(File());
     int first = store.AddMarquee("one");

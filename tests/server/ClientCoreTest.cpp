@@ -1,0 +1,229 @@
+// The game's own session and lobby clients (TClient, TTitle_Client and their
+// stores) against the real server in this process: what the player's lobby
+// shows comes out of the server's replies as the client reads them.
+
+#include "ServerFixture.h"
+
+#include "engine/PlayerPrefs.h"
+#include "lobby/TLeaderBoard_Datas.h"
+#include "lobby/TMarquees.h"
+#include "lobby/TTitle_Client.h"
+#include "net/TEventArgs.h"
+#include "server/Lobby.h"
+#include "server/TitleService.h"
+#include "session/TClient.h"
+#include "session/TClient_Config.h"
+#include "session/THelper.h"
+#include "session/TUsers.h"
+#include "support/Wait.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace server {
+namespace {
+
+using IDs = TEventArgs::IDs;
+
+class ClientCoreTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        StartServer();
+        TTitle_Client::Instance(); // registered before the first lobby reply
+        std::filesystem::path home = dir.Path() + "/client";
+        std::filesystem::create_directories(home);
+        std::ofstream(home / "tessaro.conf") << "device_id = core-device\n";
+        TClient_Config::Flags flags;
+        flags.Data_Dir = home;
+        flags.Port = std::to_string(core->Port());
+        TClient_Config::Set_Current(TClient_Config::Load(flags));
+        engine::PlayerPrefs::Open(TClient_Config::Current().Prefs_File());
+        subscription = TEventArgs::OnEventArgs().Add([this](const TEventArgs& e) { events.push_back(e); });
+        Client().Error_Messag.clear();
+    }
+
+    void TearDown() override {
+        Client().Req_Logout();
+        for (int i = 0; i < 5; ++i)
+            Client().Update();
+        TEventArgs::OnEventArgs().Remove(subscription);
+        Client().Error_Messag.clear();
+        ServerFixture::TearDown();
+    }
+
+    static TClient& Client() { return TClient::Instance(); }
+    static TTitle_Client& Title() { return TTitle_Client::Instance(); }
+    static TUser& Owner() { return *TUsers::Instance().Owner(); }
+
+    // Runs client frames until an event with the id arrives after `from`;
+    // the event, or null after 5 s.
+    const TEventArgs* Until(IDs id, std::size_t from) {
+        auto find = [&]() -> const TEventArgs* {
+            for (std::size_t i = from; i < events.size(); ++i)
+                if (events[i].ID == id)
+                    return &events[i];
+            return nullptr;
+        };
+        test_support::Pump_Until([] { Client().Update(); }, [&] { return find() != nullptr; });
+        return find();
+    }
+    // Makes the request and waits for the event its reply raises.
+    template <class Request> const TEventArgs* Ask(IDs reply, Request request) {
+        auto from = events.size();
+        request();
+        return Until(reply, from);
+    }
+
+    void SignIn() {
+        ASSERT_EQ(Client().Connect_Srevr(), 0);
+        ASSERT_TRUE(Until(IDs::Ret_Connected, 0));
+        auto* login = Ask(IDs::Ret_Login, [] { Client().Req_Login(); });
+        ASSERT_TRUE(login);
+        ASSERT_FALSE(login->Get<bool>("Error")) << login->Get<std::string>("Error_Message").value_or("");
+    }
+
+    std::vector<TEventArgs> events;
+    int subscription = 0;
+};
+
+TEST_F(ClientCoreTest, TheClientSignsInAndReadsTheLobbyFiguresChipsAndRooms) {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    EXPECT_GT(Client().Binding_UID, 0);
+    EXPECT_EQ(Owner().Id, Client().Binding_UID);
+    EXPECT_EQ(Owner().Chip, 10000);
+    EXPECT_EQ(Owner().NickName.value_or("?"), "");
+    EXPECT_EQ(Owner().Sex, 1);
+
+    ASSERT_TRUE(Ask(IDs::Ret_Title_Data, [] { Title().Req_Title_Data(); }));
+    EXPECT_EQ(Title().NewPlayer_Base_Bet, 100);
+    EXPECT_EQ(Title().ProPlayer_Base_Bet, 1000);
+    EXPECT_EQ(Title().RichPlayer_Base_Bet, 10000);
+    EXPECT_EQ(Title().Free_Chip, 2000);
+    EXPECT_EQ(Title().Rank, 0);
+
+    ASSERT_TRUE(Ask(IDs::Ret_Free_Chip, [] { Title().Req_Free_Chip(1); }));
+    EXPECT_EQ(Title().Old_Chip, 10000);
+    EXPECT_EQ(Owner().Chip, 12000);
+
+    Client().Area_Id = 2;
+    ASSERT_TRUE(Ask(IDs::Ret_Room_List, [] { Title().Req_Room_List(true); }));
+    ASSERT_TRUE(Title().Room_Data_ary);
+    ASSERT_EQ(Title().Room_Data_ary->size(), 30u);
+    EXPECT_EQ(Owner().Chip, 12000);
+    // The table module seats players; the lobby lists whoever sits.
+    EXPECT_EQ((*Title().Room_Data_ary)[8].User_ary->at(2), 0);
+    OnGameThread([&] {
+        core->Rooms().FindRoom(2, 9)->seats[2] = Client().Binding_UID;
+        return 0;
+    });
+    ASSERT_TRUE(Ask(IDs::Ret_Room_List, [] { Title().Req_Room_List(false); }));
+    EXPECT_EQ((*Title().Room_Data_ary)[8].Room_Id, 9);
+    EXPECT_EQ((*Title().Room_Data_ary)[8].User_ary->at(2), Client().Binding_UID);
+    ASSERT_TRUE(Ask(IDs::Ret_Player_CC, [] { Title().Req_Player_CC(); }));
+    EXPECT_EQ(Title().ProPlayer_Guest_CC, 1);
+}
+
+TEST_F(ClientCoreTest, TheMarqueeStoreCatchesUpWithoutRepeatingLines) {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    auto& marquees = TMarquees::Instance();
+    // The store lives as long as the process, so it may hold the lines of an
+    // earlier server; the server sends only lines above the highest id held.
+    int held_max = marquees.Get_Max_Id();
+    auto held = marquees.System_Items().size();
+    ASSERT_TRUE(Ask(IDs::Ret_Marquee, [] { Title().Req_Marques(); }));
+    if (held_max == 0) {
+        EXPECT_EQ(marquees.System_Items().size(), static_cast<std::size_t>(core->Data().MarqueeCount()))
+            << "every standing line of the server";
+    }
+    int id = 0;
+    while (id <= marquees.Get_Max_Id())
+        id = OnGameThread([&] { return core->Title().AddStandingMarquee("新的一行"); });
+    held = marquees.System_Items().size();
+    ASSERT_TRUE(Ask(IDs::Ret_Marquee, [] { Title().Req_Marques(); }));
+    ASSERT_EQ(marquees.System_Items().size(), held + 1) << "only the new line";
+    EXPECT_EQ(marquees.System_Items().back().Id, id);
+    EXPECT_EQ(marquees.System_Items().back().Text.value_or(""), "新的一行");
+    ASSERT_TRUE(Ask(IDs::Ret_Marquee, [] { Title().Req_Marques(); }));
+    EXPECT_EQ(marquees.System_Items().size(), held + 1) << "nothing new, nothing added";
+}
+
+TEST_F(ClientCoreTest, TheLeaderboardCacheFillsRowByRowWithPrintableTimes) {
+    TRet_Login rival;
+    auto other = Guest("rival", &rival);
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    auto now = static_cast<std::int64_t>(std::time(nullptr));
+    core->Data().AddScore(rival.UID, 5000, now - 7200);
+    core->Data().AddScore(Client().Binding_UID, 800, now - 60);
+
+    auto& board = TLeaderBoard_Datas::Instance();
+    ASSERT_TRUE(Ask(IDs::Ret_LeaderBoard, [] { Title().Req_LeaderBoard(); }));
+    EXPECT_EQ(board.Total_CC(), 2);
+    ASSERT_TRUE(board.Owner_LeaderBoard_User_Data);
+    EXPECT_EQ(board.Owner_LeaderBoard_User_Data->Idx, 1);
+    EXPECT_EQ(board.Owner_LeaderBoard_User_Data->Score, 800);
+
+    auto* filled = Ask(IDs::Ret_LeaderBoard_Data, [] { Title().Req_LeaderBoard_Data(0); });
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->Get<int>("Idx"), 0);
+    auto top = board.Get_By_Idx(0);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->Flag, 1);
+    ASSERT_TRUE(top->User_Data);
+    EXPECT_EQ(top->User_Data->Id, rival.UID);
+    EXPECT_EQ(top->Score, 5000);
+    // The client prints the row's time as time passed since; the text must parse.
+    auto printed = THelper::Print_DateTime(top->Update_DateTime.value_or(""));
+    EXPECT_FALSE(printed.empty()) << top->Update_DateTime.value_or("");
+    EXPECT_NE(printed,
+              THelper::Print_DateTime(board.Owner_LeaderBoard_User_Data->Update_DateTime.value_or("")))
+        << "two hours ago and a minute ago print differently";
+}
+
+TEST_F(ClientCoreTest, ChatAndProfileGoBothWaysBetweenTheClientAndOthers) {
+    TRet_Login friend_login;
+    auto pal = Guest("pal", &friend_login);
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+
+    ASSERT_TRUE(
+        Ask(IDs::Ret_Update_ProFile, [] { Client().Req_Update_ProFile(0, 3, std::nullopt, "阿花"); }));
+    EXPECT_EQ(Owner().NickName.value_or(""), "阿花");
+    EXPECT_EQ(Owner().Image_No, 3);
+    EXPECT_EQ(Owner().Sex, 0);
+    auto* refused =
+        Ask(IDs::Ret_Update_ProFile, [] { Client().Req_Update_ProFile(0, 9, std::nullopt, "阿花"); });
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->Get<bool>("Error"));
+    EXPECT_EQ(Owner().Image_No, 3) << "the refusal carries the profile as it stands";
+
+    // A lobby line reaches every signed-in player, the sender too.
+    auto* echo = Ask(IDs::Event_Chat_Text, [] { Client().Req_Chat_Text("大家好"); });
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->Get<int>("UId"), Client().Binding_UID);
+    auto heard = pal->Wait<TEvent_Chat_Text>("TEvent_Chat_Text");
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->UId, Client().Binding_UID);
+    EXPECT_EQ(heard->Text, "大家好");
+
+    TReq_Chat_Text line;
+    line.Text = "你好";
+    auto from = events.size();
+    pal->Send(line);
+    auto* said = Until(IDs::Event_Chat_Text, from);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->Get<int>("UId"), friend_login.UID);
+    EXPECT_EQ(said->Get<std::string>("Text").value_or(""), "你好");
+}
+
+TEST_F(ClientCoreTest, ASignInOfTheSameDeviceElsewhereSignsTheClientOut) {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    auto from = events.size();
+    auto newer = Guest("core-device");
+    ASSERT_TRUE(Until(IDs::Event_Logout, from));
+    EXPECT_FALSE(Client().Error_Messag.empty());
+    ASSERT_TRUE(Until(IDs::Ret_Discounted, from)) << "the server closes the older connection";
+    EXPECT_EQ(Client().Connect_Srevr(), -1) << "a signed-out client does not come back on its own";
+}
+
+} // namespace
+} // namespace server

@@ -42,9 +42,8 @@ public:
     TTitle_Client(const TTitle_Client&) = delete;
     TTitle_Client& operator=(const TTitle_Client&) = delete;
 
-    // ---- Kept state: 0 until the first title data
-    // ---------------------------------------------------------- The player's chips are not kept here: they
-    // live in the user directory's owner.
+    // ---- Kept state, all 0 until the first title data -----------------------------------------------------
+    // The player's chips are not kept here: they live in the user directory's owner.
     int Score = 0;
     int Rank = 0; // 1-based, 0: none
     int NewPlayer_Guest_CC = 0;
@@ -56,12 +55,14 @@ public:
     int Free_Chip = 0; // chips of one free-chip claim
     // The rooms of the area last listed, in display order; absent until the first list.
     TArray<TCmd_Room_Data> Room_Data_ary;
-    // The owner's chips just before the last free-chip grant, from which the
-    // title window counts up to the new total.
+    // The owner's chips just before the last free-chip grant, written before
+    // the owner's chips take the new total. The title window, which does not
+    // keep a copy of its own, reads it here for its chip count-up from the old
+    // to the new total on Ret_Free_Chip.
     int Old_Chip = 0;
 
-    // ---- Requests: each is sent at once (dropped with a log line while disconnected)
-    // ------------------------
+    // ---- Requests -----------------------------------------------------------------------------------------
+    // Each is sent at once (dropped with a log line while disconnected).
     void Req_Title_Data();
     void Req_Player_CC();
     // kind 1: the claim that follows a watched video.

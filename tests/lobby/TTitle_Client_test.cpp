@@ -120,6 +120,27 @@ TEST_F(TTitleClientTest, TheLastReplyWinsForTheOwnersChips) {
     EXPECT_EQ(Lobby().Score, 51);
 }
 
+TEST_F(TTitleClientTest, RequestsEchoedByTheServerAreDecodedButChangeNothing) {
+    ASSERT_NO_FATAL_FAILURE(Deliver(IDs::Ret_Title_Data, Title_Data(2500)));
+    TReq_Room_List rooms;
+    rooms.Area_Id = 3;
+    rooms.Get_User_Data = true;
+    TReq_Free_Chip free_chip;
+    free_chip.Type = 1;
+    TReq_Update_LeaderBoard score;
+    score.Score = 99;
+    const int old_chip = Lobby().Old_Chip;
+    test_support::LogCapture log;
+    Clear_Events();
+    ASSERT_NO_FATAL_FAILURE(Deliver(IDs::Ret_Update_LeaderBoard, TReq_Title_Data(), rooms, free_chip, score,
+                                    TReq_Marquee(), TRet_Update_LeaderBoard()));
+    EXPECT_EQ(Event_Ids(), std::vector<IDs>{IDs::Ret_Update_LeaderBoard});
+    EXPECT_FALSE(log.Contains("TBase_Cmd:==null")); // the decoder knows every request
+    EXPECT_EQ(Owner().Chip, 2500);
+    EXPECT_EQ(Lobby().Score, 40);
+    EXPECT_EQ(Lobby().Old_Chip, old_chip);
+}
+
 TEST_F(TTitleClientTest, FreeChipsKeepTheChipsBeforeTheGrantForTheTitleWindow) {
     Lobby().Req_Free_Chip(1);
     const auto req = FServer.Read_Record<TReq_Free_Chip>();

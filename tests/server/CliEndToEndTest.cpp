@@ -1,7 +1,10 @@
-// The real tessaro-server program driven by the real tessaro-cli (the session
-// and lobby clients of the game) through scripts.
+// The real tessaro-server program driven by the real tessaro-cli (the session,
+// lobby and table clients of the game) through scripts, and through a
+// session whose next command depends on what the cli printed.
 
 #include "TestSupport.h"
+#include "net/Record.h"
+#include "table/TTessaro_Cmds.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -27,10 +32,15 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+// Starts the program with stdout and stderr to files and stdin from the
+// file descriptor (none: /dev/null).
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err, int in = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (in >= 0)
+        posix_spawn_file_actions_adddup2(&actions, in, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> copy = args;
@@ -49,11 +59,52 @@ std::string Read(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
+// What the game test reads of the cli's "state" lines (the other members of
+// each line are skipped).
+struct Users_View {
+    std::optional<int> Owner;
+    TESSARO_RECORD(Users_View, Owner)
+};
+
+struct Lobby_View {
+    std::optional<int> Owner_Chip;
+    int NewPlayer_Base_Bet = 0;
+    TESSARO_RECORD(Lobby_View, Owner_Chip, NewPlayer_Base_Bet)
+};
+
+struct Table_View {
+    int Base_Bet = 0;
+    TArray<int> User_List;
+    TArray<TCmd_Player> Player_List;
+    int Round = 0;
+    int Chess_Idx = 0;
+    int Chess_End = 0;
+    int PlayerNo = 0;
+    int PutPa = 0;
+    TArray<int> SeaPa_ary;
+    bool Can_Gun = false;
+    bool Can_GMo = false;
+    bool Can_Pon = false;
+    bool Can_Hu = false;
+    bool Is_Join_Game = false;
+    TESSARO_RECORD(Table_View, Base_Bet, User_List, Player_List, Round, Chess_Idx, Chess_End, PlayerNo, PutPa,
+                   SeaPa_ary, Can_Gun, Can_GMo, Can_Pon, Can_Hu, Is_Join_Game)
+};
+
+template <class View> View Parse_State(const std::string& line) {
+    View view;
+    net::From_Json(view, std::string_view(line).substr(std::string_view("state: ").size()));
+    return view;
+}
+
 class CliEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override { StartServer(); }
     void TearDown() override {
         StopServer();
+        for (int fd : FInputs)
+            if (fd >= 0)
+                ::close(fd);
         for (pid_t pid : FClients) {
             if (pid <= 0) // finished, or never started: kill(-1) would signal every process
                 continue;
@@ -63,9 +114,12 @@ protected:
     }
 
     void StartServer() {
-        FServer = Spawn(
-            {TESSARO_SERVER, "--data-dir", (Root() / "server").string(), "--port", "0", "--upload-port", "0"},
-            Root() / "server.out", Root() / "server.err");
+        // A seeded table with time limits of 2 s, which shorten the table's
+        // pauses in proportion: a round takes a few seconds.
+        FServer =
+            Spawn({TESSARO_SERVER, "--data-dir", (Root() / "server").string(), "--port", "0", "--upload-port",
+                   "0", "--seed", "8", "--turn-time-ms", "2000", "--claim-time-ms", "2000"},
+                  Root() / "server.out", Root() / "server.err");
         ASSERT_GT(FServer, 0);
         auto deadline = std::chrono::steady_clock::now() + 10s;
         std::string line;
@@ -93,15 +147,52 @@ protected:
 
     // Starts tessaro-cli as the device with a script; returns its number.
     int StartCli(const std::string& device, const std::string& script) {
-        int n = static_cast<int>(FClients.size());
-        auto dir = Root() / ("cli" + std::to_string(n));
-        fs::create_directories(dir / "data");
-        std::ofstream(dir / "data" / "tessaro.conf") << "device_id = " << device << "\n";
-        std::ofstream(dir / "script.txt") << script;
-        FClients.push_back(Spawn({TESSARO_CLI, "--port", std::to_string(FPort), "--data-dir",
-                                  (dir / "data").string(), "--script", (dir / "script.txt").string()},
-                                 dir / "out.txt", dir / "err.txt"));
+        const int n = static_cast<int>(FClients.size());
+        fs::create_directories(CliDir(n));
+        std::ofstream(CliDir(n) / "script.txt") << script;
+        return Launch(device, {"--script", (CliDir(n) / "script.txt").string()}, -1);
+    }
+    // Starts tessaro-cli as the device reading commands from Send; returns its number.
+    int StartCliWithInput(const std::string& device) {
+        int pipe_fds[2] = {-1, -1};
+        EXPECT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+        const int n = Launch(device, {}, pipe_fds[0]);
+        ::close(pipe_fds[0]);
+        FInputs[n] = pipe_fds[1];
         return n;
+    }
+    // Writes command lines to a client started with StartCliWithInput.
+    bool Send(int n, const std::string& commands) {
+        std::string_view rest = commands;
+        while (!rest.empty()) {
+            const auto written = ::write(FInputs[n], rest.data(), rest.size());
+            if (written <= 0)
+                return false;
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+    // The end of the commands: the client ends once it has run them.
+    void EndInput(int n) {
+        ::close(FInputs[n]);
+        FInputs[n] = -1;
+    }
+    // The next whole line that client printed, waiting for it; none when the
+    // time is up. offset: where the previous line ended.
+    std::optional<std::string> NextLine(int n, std::size_t& offset,
+                                        std::chrono::steady_clock::time_point until) {
+        while (true) {
+            const std::string out = Output(n);
+            const auto end = out.find('\n', offset);
+            if (end != std::string::npos) {
+                std::string line = out.substr(offset, end - offset);
+                offset = end + 1;
+                return line;
+            }
+            if (std::chrono::steady_clock::now() >= until)
+                return std::nullopt;
+            std::this_thread::sleep_for(2ms);
+        }
     }
     std::optional<int> WaitCli(int n, std::chrono::seconds timeout = 20s) {
         auto end = std::chrono::steady_clock::now() + timeout;
@@ -115,7 +206,7 @@ protected:
         }
         return std::nullopt;
     }
-    std::string Output(int n) { return Read(Root() / ("cli" + std::to_string(n)) / "out.txt"); }
+    std::string Output(int n) { return Read(CliDir(n) / "out.txt"); }
     // Whether that client printed the text within the time.
     bool WaitOutput(int n, const std::string& text, std::chrono::seconds timeout = 20s) {
         auto end = std::chrono::steady_clock::now() + timeout;
@@ -136,11 +227,26 @@ protected:
         return found;
     }
     fs::path Root() const { return FDir.Path(); }
+    fs::path CliDir(int n) const { return Root() / ("cli" + std::to_string(n)); }
 
     test::TempDir FDir;
     pid_t FServer = -1;
     int FPort = 0;
     std::vector<pid_t> FClients;
+    std::vector<int> FInputs; // the write end of each client's stdin, -1 for none
+
+private:
+    int Launch(const std::string& device, std::vector<std::string> args, int in) {
+        const int n = static_cast<int>(FClients.size());
+        const auto dir = CliDir(n);
+        fs::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "tessaro.conf") << "device_id = " << device << "\n";
+        args.insert(args.begin(),
+                    {TESSARO_CLI, "--port", std::to_string(FPort), "--data-dir", (dir / "data").string()});
+        FClients.push_back(Spawn(args, dir / "out.txt", dir / "err.txt", in));
+        FInputs.push_back(-1);
+        return n;
+    }
 };
 
 const char* kSignIn = "connect\n"
@@ -201,6 +307,182 @@ TEST_F(CliEndToEndTest, ChipsAndProfileSurviveARestartOfTheServer) {
     auto users = State(again, "Owner");
     EXPECT_NE(users.find("12000"), std::string::npos) << users;
     EXPECT_NE(users.find("不變"), std::string::npos) << users;
+}
+
+// The player of the game test: what it answers to each table event, read from
+// the table state that the watch prints after the event, and what it checks.
+class Table_Player {
+public:
+    explicit Table_Player(int uid) : FUid(uid) {}
+
+    // The commands that answer the event ("" for none); checks the state first.
+    std::string Answer(const std::string& event, const Table_View& table) {
+        const auto& seats = *table.Player_List;
+        const int me = Seat_Of(seats);
+        const bool dealt = event != "Ret_Enter_Room" && event != "Event_Wait_Join" &&
+                           event != "Ret_Start_Game" && event != "Event_Start_Game";
+        if (dealt && event != "Event_RoundOver" && event != "Event_Hu" && event != "Event_GMo")
+            Check_Hidden_Hands(event, seats, me);
+        EXPECT_LE(table.Chess_Idx, table.Chess_End) << event;
+        if (event == "Event_PutPa" && table.PlayerNo == me && FDiscard) {
+            Check_Own_Discard(table, seats[me]);
+            FDiscard.reset();
+        }
+        if (event == "Event_Want_PutPa") {
+            if (table.Can_GMo)
+                return "req Req_GMo\n";
+            // The drawn piece, which is the last code (or the last code left after a claim).
+            const std::vector<int>& hand = *seats[me].HandPa_ary;
+            FDiscard = hand.back();
+            FHand_Before = hand;
+            return "req Req_PutPa " + std::to_string(hand.back()) + " false\n";
+        }
+        if (event == "Event_Menu") {
+            ++Claim_Offers;
+            if (table.Can_Hu)
+                return "req Req_Hu\n";
+            if (table.Can_Pon)
+                return "req Req_Pon\n";
+            if (table.Can_Gun)
+                return "req Req_Gun\n";
+            return "req Req_Cancel\n"; // runs are declined
+        }
+        return "";
+    }
+
+    int Seat_Of(const std::vector<TCmd_Player>& seats) const {
+        for (std::size_t i = 0; i < seats.size(); ++i)
+            if (seats[i].Id == FUid)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    int Own_Discards = 0;
+    int Claim_Offers = 0;
+
+private:
+    // The own hand in full, every other hand face down.
+    void Check_Hidden_Hands(const std::string& event, const std::vector<TCmd_Player>& seats, int me) {
+        ASSERT_EQ(seats.size(), 4u) << event;
+        ASSERT_GE(me, 0) << event;
+        for (std::size_t i = 0; i < seats.size(); ++i) {
+            const std::vector<int>& hand = *seats[i].HandPa_ary;
+            const auto hidden = std::count(hand.begin(), hand.end(), -1);
+            if (static_cast<int>(i) == me)
+                EXPECT_EQ(hidden, 0) << event;
+            else
+                EXPECT_EQ(hidden, static_cast<long>(hand.size())) << event << " seat " << i;
+        }
+    }
+    // The piece asked for left the hand and lies last in the sea.
+    void Check_Own_Discard(const Table_View& table, const TCmd_Player& seat) {
+        ++Own_Discards;
+        EXPECT_EQ(table.PutPa, *FDiscard);
+        ASSERT_TRUE(table.SeaPa_ary && !table.SeaPa_ary->empty());
+        EXPECT_EQ(table.SeaPa_ary->back(), *FDiscard);
+        const std::vector<int>& hand = *seat.HandPa_ary;
+        EXPECT_EQ(hand.size() + 1, FHand_Before.size());
+        EXPECT_EQ(std::count(hand.begin(), hand.end(), *FDiscard) + 1,
+                  std::count(FHand_Before.begin(), FHand_Before.end(), *FDiscard));
+    }
+
+    int FUid;
+    std::optional<int> FDiscard;
+    std::vector<int> FHand_Before;
+};
+
+TEST_F(CliEndToEndTest, TheCliSitsAtATableStartsAGameWithComputerPlayersAndPlaysToRoundOver) {
+    ::signal(SIGPIPE, SIG_IGN); // a client that ended early fails the test, not the process
+    const int cli = StartCliWithInput("PLAYER");
+    ASSERT_TRUE(Send(cli, std::string(kSignIn) +
+                              "state users\n"
+                              "req Req_Title_Data\n"
+                              "wait-event Ret_Title_Data 5\n"
+                              "state lobby\n"
+                              "pick 1 0\n" // the new players' area, a room with a free seat
+                              "watch table\n"
+                              "req Req_Enter_Room\n"
+                              "wait-event Event_Wait_Join 5\n"
+                              "req Req_Start_Game\n"));
+
+    std::optional<Users_View> users;
+    std::optional<Lobby_View> lobby;
+    std::optional<Table_View> over;
+    std::optional<Table_Player> player;
+    std::string event;   // the last event, until the state after it
+    bool seated = false; // the watch prints the table after every event from entering on
+    std::string transcript;
+    std::size_t offset = 0;
+    const auto until = std::chrono::steady_clock::now() + 90s;
+    while (!over) {
+        const auto line = NextLine(cli, offset, until);
+        ASSERT_TRUE(line) << "no round over within the time:\n" << transcript;
+        if (line->rfind("log: ", 0) == 0)
+            continue; // the receive thread's lines may fall between an event and its state
+        transcript += line->substr(0, 200) + "\n";
+        if (line->rfind("event: ", 0) == 0) {
+            ASSERT_TRUE(event.empty() || !seated) << "no state after " << event << ":\n" << transcript;
+            event = line->substr(7, line->find(' ', 7) - 7);
+            seated = seated || event == "Ret_Enter_Room";
+            if (!seated)
+                event.clear();
+            continue;
+        }
+        ASSERT_EQ(line->rfind("state: ", 0), 0u) << transcript;
+        if (event.empty()) { // the commands' own state lines
+            if (line->rfind("state: {\"Owner\":", 0) == 0)
+                users = Parse_State<Users_View>(*line);
+            else if (line->rfind("state: {\"Owner_Chip\":", 0) == 0)
+                lobby = Parse_State<Lobby_View>(*line);
+            continue;
+        }
+        ASSERT_TRUE(users && users->Owner && lobby) << transcript;
+        if (!player)
+            player.emplace(*users->Owner);
+        const auto table = Parse_State<Table_View>(*line);
+        EXPECT_EQ(table.Base_Bet, lobby->NewPlayer_Base_Bet) << event;
+        if (event == "Event_RoundOver") {
+            over = table;
+        } else if (const std::string answer = player->Answer(event, table); !answer.empty()) {
+            ASSERT_TRUE(Send(cli, answer)) << transcript;
+        }
+        if (::testing::Test::HasFatalFailure())
+            return;
+        event.clear();
+    }
+    ASSERT_TRUE(Send(cli, "state users\nquit\n"));
+    EndInput(cli);
+    ASSERT_EQ(WaitCli(cli), 0) << Output(cli);
+
+    // The game was played by the cli's requests, and the round over settles it.
+    EXPECT_GE(player->Own_Discards, 1) << transcript;
+    const std::vector<TCmd_Player>& seats = *over->Player_List;
+    ASSERT_EQ(seats.size(), 4u);
+    const int me = player->Seat_Of(seats);
+    ASSERT_GE(me, 0);
+    EXPECT_TRUE(over->Is_Join_Game);
+    EXPECT_EQ(std::count_if(seats.begin(), seats.end(), [](const TCmd_Player& p) { return p.Id == 0; }), 3)
+        << "three computer players";
+    EXPECT_EQ(std::accumulate(seats.begin(), seats.end(), 0,
+                              [](int sum, const TCmd_Player& p) { return sum + p.Score; }),
+              0)
+        << transcript;
+    for (const TCmd_Player& p : seats) {
+        if (p.Winner) {
+            EXPECT_GT(p.Score, 0);
+        }
+        if (p.Loster) {
+            EXPECT_LT(p.Score, 0);
+        }
+        ASSERT_TRUE(p.HuTai_ary && p.HuTai_Banker_ary);
+        EXPECT_EQ(p.HuTai_ary->size(), 20u);
+        EXPECT_EQ(p.HuTai_Banker_ary->size(), 2u);
+    }
+    ASSERT_TRUE(lobby->Owner_Chip);
+    EXPECT_EQ(seats[me].Chip, *lobby->Owner_Chip + seats[me].Score);
+    // The seat's chips reached the signed-in player's record.
+    EXPECT_NE(State(cli, "Owner").find("\"Chip\":" + std::to_string(seats[me].Chip) + ","), std::string::npos)
+        << State(cli, "Owner");
 }
 
 } // namespace

@@ -366,6 +366,11 @@ struct Size_Case {
     const char* Broken; // the log line's reason; null when the list fits
 };
 
+// Names the case in the test's output.
+void PrintTo(const Size_Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class TTessaroClientSizes : public TTessaroClientTest, public ::testing::WithParamInterface<Size_Case> {};
 
 TEST_P(TTessaroClientSizes, AMessageThatBreaksASizeIsDroppedWholeAndOneThatFitsIsKept) {
@@ -473,6 +478,29 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         Size_Case{"NoBankerPointsOffTheResult", [](auto& p) { (*p)[2].HuTai_Banker_ary.reset(); }, nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(TTessaroClientTest, RequestsEchoedByTheServerAreDecodedButChangeNothing) {
+    auto discard = Table<TEvent_PutPa>(23, 3);
+    discard.PutPa = 6;
+    ASSERT_NO_FATAL_FAILURE(Deliver(IDs::Event_PutPa, discard));
+    Client().Room_Id = 4;
+    TReq_PutPa put;
+    put.PutPa = 9;
+    TReq_Enter_Room enter;
+    enter.Room_Id = 88;
+    TReq_Set_AI ai;
+    ai.AI_Flag = true;
+    test_support::LogCapture log;
+    Clear_Events();
+    ASSERT_TRUE(FServer.Send_Record(put) && FServer.Send_Record(enter) && FServer.Send_Record(ai) &&
+                FServer.Send_Record(TReq_Start_Game()) && FServer.Send_Record(TRet_Test()));
+    ASSERT_NE(Until(IDs::Ret_Test), nullptr);
+    EXPECT_EQ(Event_Ids(), std::vector<IDs>{IDs::Ret_Test});
+    EXPECT_FALSE(log.Contains("TBase_Cmd:==null")); // the decoder knows every request
+    EXPECT_EQ(Table_Client().PutPa, 6);
+    EXPECT_EQ(Client().Room_Id, 4);
+    EXPECT_FALSE(Table_Client().Get_AI_Flag());
+}
 
 TEST_F(TTessaroClientTest, AbsentListsEmptyTheUsersAndSeats) {
     ASSERT_NO_FATAL_FAILURE(Deliver(IDs::Event_GetPa, Table<TEvent_GetPa>(20, 1)));

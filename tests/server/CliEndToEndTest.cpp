@@ -321,7 +321,7 @@ public:
         const int me = Seat_Of(seats);
         const bool dealt = event != "Ret_Enter_Room" && event != "Event_Wait_Join" &&
                            event != "Ret_Start_Game" && event != "Event_Start_Game";
-        if (dealt && event != "Event_RoundOver" && event != "Event_Hu" && event != "Event_GMo")
+        if (dealt) // never another player's pieces before the round over (which Answer is not given)
             Check_Hidden_Hands(event, seats, me);
         EXPECT_LE(table.Chess_Idx, table.Chess_End) << event;
         if (event == "Event_PutPa" && table.PlayerNo == me && FDiscard) {

@@ -37,16 +37,16 @@ void Walk(GameObject& o, std::optional<Rect> clip, std::vector<DrawItem>& out) {
             continue;
         }
         DrawItem item;
-        if (auto* image = dynamic_cast<const Image*>(c)) {
+        if (auto* image = GameObject::ComponentAs<Image>(c)) {
             item.image = image;
-        } else if (auto* text = dynamic_cast<const Text*>(c)) {
+        } else if (auto* text = GameObject::ComponentAs<Text>(c)) {
             item.text = text;
         } else {
             continue;
         }
         item.object = &o;
         item.corners = rt->WorldCorners();
-        item.bounds = rt->CanvasRect();
+        item.bounds = RectTransform::Bounds(item.corners);
         item.clip = clip;
         out.push_back(item);
     }

@@ -28,6 +28,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -90,6 +92,9 @@ public:
     void Visit(const std::function<void(GameObject&)>& fn, bool active_only = false);
 
     // ---- Components ----
+
+    // c as a T, or null (also for a destroyed component); cheaper than a dynamic_cast.
+    template <class T> static T* ComponentAs(Component* c) { return Cast<T>(c); }
     template <class T, class... Args> T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* p = c.get();
@@ -202,13 +207,38 @@ private:
 
 #include "engine/Component.h"
 
+namespace engine::detail {
+
+// Whether components of the class `type` are T's, worked out once per class:
+// a failing dynamic_cast walks the class tree comparing type names, and the
+// lookups ask it for every component of every object they pass.
+template <class T> bool IsA(const std::type_info& type, Component* sample) {
+    struct Known {
+        const std::type_info* type;
+        bool is_a;
+    };
+    thread_local std::vector<Known> known;
+    for (const Known& k : known) {
+        if (k.type == &type) {
+            return k.is_a;
+        }
+    }
+    const bool is_a = dynamic_cast<T*>(sample) != nullptr;
+    known.push_back({&type, is_a});
+    return is_a;
+}
+
+} // namespace engine::detail
+
 template <class T> T* engine::GameObject::Cast(Component* c) {
     if (c->destroyed_) {
         return nullptr;
     }
     if constexpr (std::is_same_v<T, Component>) {
         return c;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        return detail::IsA<T>(typeid(*c), c) ? static_cast<T*>(c) : nullptr;
     } else {
-        return dynamic_cast<T*>(c);
+        return dynamic_cast<T*>(c); // an interface beside Component
     }
 }

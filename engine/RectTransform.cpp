@@ -61,9 +61,13 @@ void RectTransform::SetAnchorsAndOffsets(Vec2 anchor_min, Vec2 anchor_max, Vec2 
 }
 
 Vec3 RectTransform::localPosition() const {
-    Vec2 parent = ParentSize();
-    Vec2 anchor_ref = (anchorMin + (anchorMax - anchorMin).Scale(pivot)).Scale(parent);
-    Vec2 p = anchor_ref + anchoredPosition - ParentPivotOffset();
+    RectTransform* p = parentRect();
+    return p ? LocalPositionIn(p->size(), p->pivot) : LocalPositionIn({}, {});
+}
+
+Vec3 RectTransform::LocalPositionIn(Vec2 parent_size, Vec2 parent_pivot) const {
+    Vec2 anchor_ref = (anchorMin + (anchorMax - anchorMin).Scale(pivot)).Scale(parent_size);
+    Vec2 p = anchor_ref + anchoredPosition - parent_pivot.Scale(parent_size);
     return {p.x, p.y, localZ};
 }
 
@@ -90,17 +94,33 @@ RectTransform::Affine RectTransform::Affine::Inverse() const {
     return r;
 }
 
-RectTransform::Affine RectTransform::LocalMatrix() const {
-    Vec3 p = localPosition();
+RectTransform::Affine RectTransform::LocalMatrix(Vec3 p) const {
     float rad = localRotation * std::numbers::pi_v<float> / 180.0f;
     float cs = localRotation == 0 ? 1.0f : std::cos(rad);
     float sn = localRotation == 0 ? 0.0f : std::sin(rad);
     return {cs * localScale.x, sn * localScale.x, -sn * localScale.y, cs * localScale.y, p.x, p.y};
 }
 
-RectTransform::Affine RectTransform::WorldMatrix() const {
+void RectTransform::World(Affine& world, Vec2& own_size) const {
+    // Down from the root, so that every size on the way is worked out once.
     RectTransform* p = parentRect();
-    return p ? p->WorldMatrix().Then(LocalMatrix()) : LocalMatrix();
+    if (!p) {
+        own_size = sizeDelta;
+        world = LocalMatrix(LocalPositionIn({}, {}));
+        return;
+    }
+    Affine parent_world;
+    Vec2 parent_size;
+    p->World(parent_world, parent_size);
+    own_size = (anchorMax - anchorMin).Scale(parent_size) + sizeDelta;
+    world = parent_world.Then(LocalMatrix(LocalPositionIn(parent_size, p->pivot)));
+}
+
+RectTransform::Affine RectTransform::WorldMatrix() const {
+    Affine world;
+    Vec2 own_size;
+    World(world, own_size);
+    return world;
 }
 
 Vec3 RectTransform::position() const {
@@ -123,14 +143,19 @@ Vec2 RectTransform::lossyScale() const {
 }
 
 std::array<Vec2, 4> RectTransform::WorldCorners() const {
-    Affine m = WorldMatrix();
-    Rect r = rect();
+    Affine m;
+    Vec2 s;
+    World(m, s);
+    Rect r{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
     return {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}), m.Apply({r.x + r.width, r.y + r.height}),
             m.Apply({r.x + r.width, r.y})};
 }
 
 Rect RectTransform::CanvasRect() const {
-    auto corners = WorldCorners();
+    return Bounds(WorldCorners());
+}
+
+Rect RectTransform::Bounds(const std::array<Vec2, 4>& corners) {
     Vec2 lo = corners[0];
     Vec2 hi = corners[0];
     for (Vec2 c : corners) {

@@ -63,6 +63,8 @@ public:
     std::array<Vec2, 4> WorldCorners() const;
     // The axis-aligned bounds of WorldCorners.
     Rect CanvasRect() const;
+    // The axis-aligned bounds of four corners.
+    static Rect Bounds(const std::array<Vec2, 4>& corners);
 
     // Maps a point between this object's own space and world space.
     Vec2 LocalToWorld(Vec2 p) const;
@@ -77,8 +79,12 @@ private:
         Affine Then(const Affine& inner) const; // this * inner
         Affine Inverse() const;
     };
-    Affine LocalMatrix() const; // own space -> parent's space
+    // Own space -> parent's space, with the pivot at p in the parent's space.
+    Affine LocalMatrix(Vec3 p) const;
     Affine WorldMatrix() const; // own space -> world
+    // Own space -> world and the own size, in one walk up the tree.
+    void World(Affine& world, Vec2& own_size) const;
+    Vec3 LocalPositionIn(Vec2 parent_size, Vec2 parent_pivot) const;
     Vec2 ParentSize() const;
     Vec2 ParentPivotOffset() const; // parent's pivot from its lower left corner
 };

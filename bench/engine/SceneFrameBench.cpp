@@ -7,9 +7,11 @@
 // their images, the hand and meld views of four seats: 4 x 16), 4 seat panels
 // with 12 children each, the action menu with 8 labelled buttons, 7 dialogs
 // with their frames, texts and buttons, turn arrows and claim banners; about
-// 300 objects. 20 timed sequences and 20 tweens run all the time.
+// 300 objects; every piece view carries a component that redraws its piece
+// when the code changes. 20 timed sequences and 20 tweens run all the time.
 
 #include "engine/Button.h"
+#include "engine/DrawList.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Loop.h"
@@ -67,6 +69,23 @@ protected:
     }
 };
 
+// A piece view: shows its piece code again when it changed.
+class Piece : public Component {
+public:
+    int code = 0;
+    int shown = -2;
+    Image* image = nullptr;
+
+protected:
+    void Awake() override { image = gameObject()->GetComponent<Image>(); }
+    void Update() override {
+        if (shown != code) {
+            shown = code;
+            image->color = code < 0 ? Color::Gray() : Color::White();
+        }
+    }
+};
+
 // Drives timed sequences the way the table's event sequences do.
 class Controller : public Component {
 public:
@@ -81,12 +100,20 @@ public:
     }
 };
 
+GameObject* AddPiece(const std::string& name, GameObject* parent);
+
 GameObject* Add(const std::string& name, GameObject* parent, bool image = true) {
     GameObject* o = GameObject::Create(name, parent);
     o->rectTransform()->sizeDelta = {40, 60};
     if (image) {
         o->AddComponent<Image>();
     }
+    return o;
+}
+
+GameObject* AddPiece(const std::string& name, GameObject* parent) {
+    GameObject* o = Add(name, parent);
+    o->AddComponent<Piece>();
     return o;
 }
 
@@ -100,10 +127,10 @@ int BuildTable(GameObject& canvas) {
     GameObject* desk = Add("TDesk_Plane", &canvas);
     Add("Content", desk, false);
     for (int i = 0; i < 56; ++i) {
-        Add("BankPa (" + std::to_string(i) + ")", desk);
+        AddPiece("BankPa (" + std::to_string(i) + ")", desk);
     }
     for (int i = 0; i < 28; ++i) {
-        Add("SeaPa (" + std::to_string(i) + ")", desk);
+        AddPiece("SeaPa (" + std::to_string(i) + ")", desk);
     }
     for (int i = 0; i < 4; ++i) {
         Add("Pa_Image", Add("PutPa (" + std::to_string(i) + ")", desk, false));
@@ -111,11 +138,11 @@ int BuildTable(GameObject& canvas) {
     for (int seat = 0; seat < 4; ++seat) {
         GameObject* hand = Add("HandPa_Player" + std::to_string(seat), seat == 0 ? &canvas : desk, false);
         for (int k = 0; k < 8; ++k) {
-            Add("Pa (" + std::to_string(k) + ")", hand)->AddComponent<Button>();
+            AddPiece("Pa (" + std::to_string(k) + ")", hand)->AddComponent<Button>();
         }
         for (int k = 0; k < 4; ++k) {
-            Add("PaSet0 (" + std::to_string(k) + ")", hand);
-            Add("PaSet1 (" + std::to_string(k) + ")", hand);
+            AddPiece("PaSet0 (" + std::to_string(k) + ")", hand);
+            AddPiece("PaSet1 (" + std::to_string(k) + ")", hand);
         }
     }
     for (int seat = 0; seat < 4; ++seat) {
@@ -203,6 +230,22 @@ void BM_TableSceneFrame(benchmark::State& state) {
     headless::Headless::Reset();
 }
 BENCHMARK(BM_TableSceneFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame plus the draw list a renderer builds from the tree.
+void BM_TableSceneFrameAndDrawList(benchmark::State& state) {
+    SetUpScene();
+    Loop20Tweens();
+    std::size_t items = 0;
+    for (auto _ : state) {
+        Loop::RunFrame(1.0f / 60, 1.0 / 60);
+        auto list = DrawList::Build();
+        items = list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["draw_items"] = static_cast<double>(items);
+    headless::Headless::Reset();
+}
+BENCHMARK(BM_TableSceneFrameAndDrawList)->Unit(benchmark::kMicrosecond);
 
 void BM_FindNamedChild(benchmark::State& state) {
     SetUpScene();

@@ -99,6 +99,9 @@ TEST_F(ShellTest, MessageWindowButtonsRunCallbacksAndNeverCloseIt) {
     EXPECT_EQ(window->Message_Text->text, "離開遊戲?"); // written at once
     EXPECT_TRUE(window->OK_Button->gameObject()->activeSelf());
     EXPECT_FALSE(window->Cancel_Button->gameObject()->activeSelf()); // empty label
+    // Shown from hidden, the row is laid out again: OK alone in its middle.
+    const auto row = window->OK_Button->gameObject()->parent()->rectTransform()->CanvasRect();
+    EXPECT_NEAR(window->OK_Button->rectTransform()->CanvasRect().center().x, row.center().x, 1e-3);
 
     // No cancel callback: the back key and Cancel leave it open.
     H::Back();

@@ -1,12 +1,13 @@
 #include "engine/AudioClip.h"
 #include "engine/headless/HeadlessMicrophone.h"
 
+#include "Mp3Tone.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <lame/lame.h>
 
 using engine::AudioClip;
 
@@ -73,23 +74,9 @@ TEST(AudioClip, WavFormats) {
 }
 
 TEST(AudioClip, MpegDecodesWhatLameEncoded) {
-    // One second of a 440 Hz tone at 16 kHz mono, the voice messages' format.
     const int rate = 16000;
-    std::vector<short> pcm(rate);
-    for (int i = 0; i < rate; ++i)
-        pcm[i] = static_cast<short>(12000 * std::sin(2 * M_PI * 440 * i / rate));
-    lame_t lame = lame_init();
-    lame_set_in_samplerate(lame, rate);
-    lame_set_out_samplerate(lame, rate);
-    lame_set_num_channels(lame, 1);
-    lame_set_mode(lame, MONO);
-    ASSERT_EQ(lame_init_params(lame), 0);
-    std::vector<unsigned char> mp3(rate * 2 + 7200);
-    int n = lame_encode_buffer(lame, pcm.data(), nullptr, rate, mp3.data(), static_cast<int>(mp3.size()));
-    ASSERT_GE(n, 0);
-    n += lame_encode_flush(lame, mp3.data() + n, static_cast<int>(mp3.size()) - n);
-    lame_close(lame);
-    mp3.resize(n);
+    const auto mp3 = Mp3Tone(rate);
+    ASSERT_FALSE(mp3.empty());
 
     auto clip = AudioClip::DecodeMpeg("voice", mp3);
     ASSERT_TRUE(clip);

@@ -1,5 +1,8 @@
 #include "engine/HttpClient.h"
+#include "engine/AudioClip.h"
 #include "engine/ImageCodec.h"
+
+#include "Mp3Tone.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -57,6 +60,7 @@ TEST(HttpClient, GetPostAndErrorsAgainstALoopbackServer) {
     engine::Texture pic(3, 2);
     pic.Pixel(2, 1)[0] = 200;
     const auto png = engine::ImageCodec::EncodePng(pic);
+    const auto mp3 = Mp3Tone(16000);
 
     httplib::Server server;
     server.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
@@ -64,6 +68,9 @@ TEST(HttpClient, GetPostAndErrorsAgainstALoopbackServer) {
     });
     server.Get("/pic", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
+    server.Get("/voice.mp3", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(mp3.begin(), mp3.end()), "audio/mpeg");
     });
     server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
     std::string seen;
@@ -78,6 +85,7 @@ TEST(HttpClient, GetPostAndErrorsAgainstALoopbackServer) {
 
     auto bytes = HttpClient::Get(Url(running.port, "/bytes"));
     auto texture = HttpClient::GetTexture(Url(running.port, "/pic"));
+    auto clip = HttpClient::GetAudioClip(Url(running.port, "/voice.mp3"));
     auto not_a_clip = HttpClient::GetAudioClip(Url(running.port, "/bytes"));
     auto missing = HttpClient::Get(Url(running.port, "/missing"));
     engine::HttpForm form;
@@ -85,7 +93,7 @@ TEST(HttpClient, GetPostAndErrorsAgainstALoopbackServer) {
     form.AddField("Cmd", R"({"Token":"abcde"})");
     form.AddBinaryData("WaveData", std::vector<std::uint8_t>(1000, 7), "WaveData");
     auto post = HttpClient::Post(Url(running.port, "/"), std::move(form));
-    for (const auto& r : {bytes, texture, not_a_clip, missing, post})
+    for (const auto& r : {bytes, texture, clip, not_a_clip, missing, post})
         Await(r);
 
     EXPECT_FALSE(bytes->IsError());
@@ -94,6 +102,10 @@ TEST(HttpClient, GetPostAndErrorsAgainstALoopbackServer) {
 
     ASSERT_TRUE(texture->DownloadedTexture());
     EXPECT_EQ(texture->DownloadedTexture()->rgba, pic.rgba);
+
+    ASSERT_TRUE(clip->DownloadedClip());
+    EXPECT_EQ(clip->DownloadedClip()->Frequency(), 16000);
+    EXPECT_NEAR(clip->DownloadedClip()->Length(), 1.0f, 0.15f);
 
     // A body that does not decode is no transfer error: there is simply no clip.
     EXPECT_FALSE(not_a_clip->IsError());

@@ -256,8 +256,11 @@ const char* kSignIn = "connect\n"
 
 TEST_F(CliEndToEndTest, TheCliSignsInAndGetsTheLobby) {
     int cli = StartCli("E2E-DEVICE", std::string(kSignIn) + "state users\n"
+                                                            "watch lobby\n"
                                                             "req Req_Title_Data\n"
                                                             "wait-event Ret_Title_Data 5\n"
+                                                            "req Req_Player_CC\n"
+                                                            "wait-event Ret_Player_CC 5\n"
                                                             "req Req_Marques\n"
                                                             "wait-event Ret_Marquee 5\n"
                                                             "req Req_LeaderBoard\n"
@@ -265,14 +268,31 @@ TEST_F(CliEndToEndTest, TheCliSignsInAndGetsTheLobby) {
                                                             "pick 1\n"
                                                             "req Req_Room_List true\n"
                                                             "wait-event Ret_Room_List 5\n"
-                                                            "state lobby\n"
                                                             "quit\n");
     ASSERT_EQ(WaitCli(cli), 0) << Output(cli);
-    auto lobby = State(cli, "Free_Chip");
-    EXPECT_NE(lobby.find("\"NewPlayer_Base_Bet\":100"), std::string::npos) << lobby;
-    EXPECT_NE(lobby.find("\"RichPlayer_Base_Bet\":10000"), std::string::npos) << lobby;
-    EXPECT_NE(lobby.find("\"Free_Chip\":2000"), std::string::npos) << lobby;
-    EXPECT_NE(Output(cli).find("event: Ret_Room_List"), std::string::npos);
+    // The lobby state follows every lobby message (the receive thread's log
+    // lines may fall in between).
+    std::vector<std::pair<std::string, std::string>> after; // event line, the line after it
+    std::istringstream lines(Output(cli));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("log: ", 0) == 0)
+            continue;
+        if (!after.empty() && after.back().second.empty())
+            after.back().second = line;
+        const bool lobby_event = line.rfind("event: Ret_", 0) == 0 &&
+                                 line.rfind("event: Ret_Connected", 0) != 0 &&
+                                 line.rfind("event: Ret_Login", 0) != 0;
+        if (lobby_event) // a keep-alive may come in between: its state line is not looked at
+            after.emplace_back(line, "");
+    }
+    ASSERT_EQ(after.size(), 5u) << Output(cli);
+    EXPECT_EQ(after[1].first, "event: Ret_Player_CC {}");
+    for (const auto& [event, next] : after)
+        EXPECT_EQ(next.rfind("state: {\"Owner_Chip\":10000,", 0), 0u) << event << "\n" << next;
+    const std::string& lobby = after.back().second;
+    for (const char* part : {"\"NewPlayer_Base_Bet\":100,", "\"RichPlayer_Base_Bet\":10000,",
+                             "\"Free_Chip\":2000,", "{\"Room_Id\":30,\"User_ary\":[0,0,0,0]}]"})
+        EXPECT_NE(lobby.find(part), std::string::npos) << part << " not in " << lobby;
     EXPECT_NE(State(cli, "Owner").find("10000"), std::string::npos) << State(cli, "Owner");
 }
 

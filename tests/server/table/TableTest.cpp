@@ -1,4 +1,4 @@
-#include "ServerFixture.h"
+#include "TableFixture.h"
 #include "TablePlayer.h"
 #include "server/Lobby.h"
 #include "server/Store.h"
@@ -12,62 +12,11 @@ namespace server {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ServerFixture;
+using test::TableFixture;
 using test::TablePlayer;
 
-class TableFixture : public ServerFixture {
-protected:
-    void SetUp() override {
-        ServerFixture::SetUp();
-        settings.seed = 20240607;
-        StartServer();
-        SetTiming(5s, 5s);
-    }
-
-    // Limits as asked, and the pauses that only let the client animate made short.
-    void SetTiming(std::chrono::milliseconds turn, std::chrono::milliseconds claim) {
-        OnGameThread([&] {
-            auto& t = core->Tables().Context().timing;
-            t.turn = turn;
-            t.claim = claim;
-            t.join_wait = 10s;
-            t.start_game = t.deal = t.discard = t.claimed = t.computer = 2ms;
-            t.round_over = 5ms;
-            return 0;
-        });
-    }
-
-    std::unique_ptr<TablePlayer> SignIn(const std::string& device) {
-        auto p = std::make_unique<TablePlayer>(core->Port(), 0);
-        TReq_Login req;
-        req.Device_ID = device;
-        p->Send(req);
-        auto ret = p->client.Wait<TRet_Login>("TRet_Login");
-        EXPECT_TRUE(ret && !ret->Error) << device;
-        p->uid = ret ? ret->UID : 0;
-        return p;
-    }
-
-    // Signed in and in the room, past the room's reply.
-    std::unique_ptr<TablePlayer> Sit(const std::string& device, int area = 1, int room = 1) {
-        auto p = SignIn(device);
-        p->Enter(area, room);
-        EXPECT_TRUE(p->Wait<TRet_Enter_Room>("TRet_Enter_Room")) << device;
-        return p;
-    }
-
-    int Seated(int area, int room) {
-        return OnGameThread([&] { return core->Rooms().FindRoom(area, room)->Seated(); });
-    }
-
-    int StoredChips(int uid) { return core->Data().User(uid)->chip; }
-};
-
 std::string Faults(const TablePlayer& p) {
-    std::string all;
-    for (const auto& f : p.faults)
-        all += f + "\n";
-    return all;
+    return test::Lines(p.faults);
 }
 
 // ---------------------------------------------------------------- entering
@@ -221,7 +170,7 @@ TEST_F(TableFixture, ASeededGameWithComputerPlayersIsPlayedToTheEndTheSameWayEve
     test::TempDir other;
     settings.data_dir = other.Path();
     StartServer();
-    SetTiming(5s, 5s);
+    ShortPauses();
     auto again = SignIn("seeded-player");
     int won_again = 0;
     auto second = PlayOneGame(*this, *again, core->Data(), won_again);

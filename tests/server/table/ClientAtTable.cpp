@@ -1,0 +1,295 @@
+#include "ClientAtTable.h"
+
+#include "engine/PlayerPrefs.h"
+#include "session/TClient.h"
+#include "session/TClient_Config.h"
+#include "session/TUsers.h"
+#include "support/Wait.h"
+#include "table/TTessaro_Client.h"
+
+#include <algorithm>
+#include <fstream>
+#include <numeric>
+
+namespace server::test {
+
+namespace {
+
+constexpr int kPieces = 56;
+constexpr int kFaceDown = -1;
+
+std::size_t Size(const TArray<int>& a) {
+    return a ? a->size() : 0;
+}
+
+const std::vector<int>& Codes(const TArray<int>& a) {
+    static const std::vector<int> none;
+    return a ? *a : none;
+}
+
+bool IsFace(int code) {
+    return code >= 1 && code <= 14;
+}
+
+// The events that replace the client's seats with the whole table.
+bool CarriesTable(TEventArgs::IDs id) {
+    using IDs = TEventArgs::IDs;
+    switch (id) {
+    case IDs::Event_Start_Round:
+    case IDs::Event_GetPa:
+    case IDs::Event_GetBackPa:
+    case IDs::Event_PutPa:
+    case IDs::Event_AGun:
+    case IDs::Event_Gun:
+    case IDs::Event_Pon:
+    case IDs::Event_Eat:
+    case IDs::Event_Hu:
+    case IDs::Event_GMo:
+    case IDs::Event_RoundOver:
+        return true;
+    default:
+        return false;
+    }
+}
+
+long TotalChips(const std::vector<TCmd_Player>& players) {
+    return std::accumulate(players.begin(), players.end(), 0L,
+                           [](long sum, const TCmd_Player& p) { return sum + p.Chip; });
+}
+
+} // namespace
+
+ClientAtTable::ClientAtTable(int port, const std::string& device, const std::filesystem::path& data_dir) {
+    std::ofstream(data_dir / "tessaro.conf") << "device_id = " << device << "\n";
+    TClient_Config::Flags flags;
+    flags.Host = "127.0.0.1";
+    flags.Port = std::to_string(port);
+    flags.Data_Dir = data_dir;
+    TClient_Config::Set_Current(TClient_Config::Load(flags));
+    engine::PlayerPrefs::Open(TClient_Config::Current().Prefs_File());
+    Table(); // registered before the first table message arrives
+    FSubscription = TEventArgs::OnEventArgs().Add([this](const TEventArgs& e) { OnEvent(e); });
+}
+
+ClientAtTable::~ClientAtTable() {
+    Drop();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    TEventArgs::OnEventArgs().Remove(FSubscription);
+}
+
+TTessaro_Client& ClientAtTable::Table() {
+    return TTessaro_Client::Instance();
+}
+
+bool ClientAtTable::SignIn() {
+    TClient& client = TClient::Instance();
+    if (client.Connect_Srevr() != 0 || !Until(IDs::Ret_Connected))
+        return false;
+    client.Req_Login();
+    return Until(IDs::Ret_Login);
+}
+
+void ClientAtTable::Drop() {
+    TClient::Instance().Req_Logout();
+}
+
+void ClientAtTable::Frame() {
+    TClient::Instance().Update();
+}
+
+bool ClientAtTable::Until(IDs id, std::chrono::milliseconds timeout) {
+    const std::size_t from = events.size();
+    return test_support::Pump_Until(
+        [this] { Frame(); },
+        [&] { return std::find(events.begin() + from, events.end(), id) != events.end(); }, timeout);
+}
+
+int ClientAtTable::Uid() const {
+    const TUser* owner = TUsers::Instance().Owner();
+    return owner ? owner->Id : 0;
+}
+
+int ClientAtTable::Seat() const {
+    return Table().Get_PlayerNo(Uid());
+}
+
+void ClientAtTable::Fault(IDs id, const std::string& what) {
+    faults.push_back(std::string(TEventArgs::Name(id)) + ": " + what);
+}
+
+void ClientAtTable::OnEvent(const TEventArgs& e) {
+    events.push_back(e.ID);
+    Check(e.ID);
+    if (answer)
+        Answer(e.ID);
+    if (on_event)
+        on_event(e.ID);
+}
+
+void ClientAtTable::Check(IDs id) {
+    const TTessaro_Client& t = Table();
+    const auto& players = t.Player_List;
+    switch (id) {
+    case IDs::Ret_Enter_Room:
+        FChips_At_Start.clear(); // a round joined midway is not counted
+        return;
+    case IDs::Event_Wait_Join:
+        if (players.size() != 4)
+            Fault(id, "not four seats");
+        if (t.TimeOut < 0 || t.TimeOut > t.TimeOut_Max)
+            Fault(id, "TimeOut " + std::to_string(t.TimeOut) + " of " + std::to_string(t.TimeOut_Max));
+        return;
+    case IDs::Event_Start_Game:
+        if (players.size() != 4)
+            return Fault(id, "not four seats");
+        for (const auto& p : players)
+            if ((p.Id == 0) != (p.AvatarNo >= 1 && p.AvatarNo <= 5) || p.Id < 0)
+                Fault(id, "a computer seat without an avatar, or a person with one");
+        FTable_Chips = TotalChips(players);
+        return;
+    case IDs::Event_Want_PutPa:
+        if (t.PlayerNo != Seat())
+            Fault(id, "sent to a player whose turn it is not");
+        if (t.Chess_Idx > t.Chess_End)
+            Fault(id, "Chess_Idx after Chess_End");
+        return;
+    case IDs::Event_Menu:
+        if (Seat() < 0 || t.PlayerNo == Seat())
+            Fault(id, "a claim offer to the discarder or to an onlooker");
+        if (!t.Can_Gun && !t.Can_Eat && !t.Can_Pon && !t.Can_Hu)
+            Fault(id, "an offer of nothing");
+        return;
+    default:
+        break;
+    }
+    if (!CarriesTable(id))
+        return;
+    if (id == IDs::Event_Start_Round) {
+        if (t.Chess_Idx != 28 || t.Chess_End != kPieces || t.PlayerNo != t.BankerNo())
+            Fault(id, "not dealt from the front to the banker first");
+        if (Size(t.Dice_ary) != 3)
+            Fault(id, "not three dice");
+        for (int face : Codes(t.Dice_ary))
+            if (face < 0 || face > 5)
+                Fault(id, "a die shows " + std::to_string(face));
+    }
+    const bool over = id == IDs::Event_RoundOver;
+    CheckSeats(id, over);
+    if (id == IDs::Event_Start_Round) {
+        FChips_At_Start.clear();
+        for (const auto& p : players)
+            FChips_At_Start.push_back(p.Chip);
+    }
+    if (over)
+        CheckRoundOver();
+}
+
+void ClientAtTable::CheckSeats(IDs id, bool shown) {
+    const TTessaro_Client& t = Table();
+    const auto& players = t.Player_List;
+    if (players.size() != 4)
+        return Fault(id, "not four seats");
+    if (t.Chess_Idx < 0 || t.Chess_Idx > t.Chess_End || t.Chess_End > kPieces)
+        Fault(id, "wall positions " + std::to_string(t.Chess_Idx) + ".." + std::to_string(t.Chess_End));
+    if (FTable_Chips >= 0 && TotalChips(players) != FTable_Chips)
+        Fault(id, "the table holds " + std::to_string(TotalChips(players)) + " chips, not " +
+                      std::to_string(FTable_Chips));
+    const int own = Seat();
+    std::size_t pieces = static_cast<std::size_t>(t.Chess_End - t.Chess_Idx) + Size(t.SeaPa_ary);
+    std::vector<int> seen(15, 0);
+    for (int code : Codes(t.SeaPa_ary))
+        IsFace(code) ? ++seen[code] : (Fault(id, "a bad code in the sea"), 0);
+    for (int i = 0; i < 4; ++i) {
+        const auto& p = players[i];
+        const std::string who = "seat " + std::to_string(i) + " ";
+        if (Size(p.HuTai_ary) != 20 || Size(p.HuTai_Banker_ary) != 2)
+            Fault(id, who + "scoring arrays of the wrong size");
+        const auto& hand = Codes(p.HandPa_ary);
+        const std::size_t melds = (p.PaSet0_Type != 0) + (p.PaSet1_Type != 0);
+        const std::size_t waiting = 7 - 3 * melds;
+        if (hand.size() < waiting || hand.size() > waiting + 1 || (p.HandPa && hand.size() != waiting + 1))
+            Fault(id, who + "holds " + std::to_string(hand.size()) + " pieces with " + std::to_string(melds) +
+                          " melds" + (p.HandPa ? " and a drawn one" : ""));
+        const bool visible = shown || i == own;
+        for (int code : hand) {
+            if (visible ? !IsFace(code) : code != kFaceDown)
+                Fault(id, who + (visible ? "shows a bad code" : "shows a hidden piece"));
+            if (IsFace(code))
+                ++seen[code];
+        }
+        pieces += hand.size();
+        for (auto [type, ary] :
+             {std::pair{p.PaSet0_Type, &p.PaSet0_ary}, std::pair{p.PaSet1_Type, &p.PaSet1_ary}}) {
+            const auto& codes = Codes(*ary);
+            if (type == 0) {
+                if (!codes.empty())
+                    Fault(id, who + "has codes in an empty meld");
+                continue;
+            }
+            if (type < 0 || type > 4 || codes.size() != (type >= 3 ? 4u : 3u))
+                Fault(id, who + "has a meld of type " + std::to_string(type) + " with " +
+                              std::to_string(codes.size()) + " codes");
+            const bool hidden_four = type == 4 && !visible;
+            for (std::size_t k = 0; k < codes.size(); ++k) {
+                if (hidden_four && k < 3 ? codes[k] != kFaceDown : !IsFace(codes[k]))
+                    Fault(id, who + "shows a meld wrongly");
+                if (IsFace(codes[k]))
+                    ++seen[codes[k]];
+            }
+            pieces += codes.size();
+        }
+    }
+    if (pieces != kPieces)
+        Fault(id, std::to_string(pieces) + " pieces on the table");
+    for (int code = 1; code <= 14; ++code)
+        if (seen[code] > 4)
+            Fault(id, std::to_string(seen[code]) + " copies of " + std::to_string(code));
+}
+
+void ClientAtTable::CheckRoundOver() {
+    const auto id = IDs::Event_RoundOver;
+    const auto& players = Table().Player_List;
+    ++rounds_over;
+    if (players.size() != 4)
+        return;
+    last_round = players;
+    long sum = 0;
+    bool anyone_won = false;
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        const auto& p = players[i];
+        sum += p.Score;
+        anyone_won = anyone_won || p.Winner;
+        if (i < FChips_At_Start.size() && p.Chip - FChips_At_Start[i] != p.Score)
+            Fault(id, "seat " + std::to_string(i) + " chips moved by " +
+                          std::to_string(p.Chip - FChips_At_Start[i]) + ", score " + std::to_string(p.Score));
+        if ((p.Winner && p.Score < 0) || (p.Loster && p.Score > 0) || (p.Winner && p.Loster))
+            Fault(id, "seat " + std::to_string(i) + " scores " + std::to_string(p.Score) + " as winner " +
+                          std::to_string(p.Winner) + ", payer " + std::to_string(p.Loster));
+        const auto& tai = Codes(p.HuTai_ary);
+        if (!p.Winner && std::any_of(tai.begin(), tai.end(), [](int v) { return v != 0; }))
+            Fault(id, "seat " + std::to_string(i) + " scores items without a win");
+    }
+    if (sum != 0)
+        Fault(id, "the scores add up to " + std::to_string(sum));
+    if (!anyone_won &&
+        std::any_of(players.begin(), players.end(), [](const TCmd_Player& p) { return p.Score; }))
+        Fault(id, "chips moved in a drawn round");
+}
+
+void ClientAtTable::Answer(IDs id) {
+    TTessaro_Client& t = Table();
+    if (id == IDs::Event_Want_PutPa) {
+        const int own = Seat();
+        if (t.Can_GMo)
+            return t.Req_GMo();
+        if (own < 0 || Codes(t.Player_List[own].HandPa_ary).empty())
+            return;
+        t.Req_PutPa(Codes(t.Player_List[own].HandPa_ary).back(), false);
+        return;
+    }
+    if (id == IDs::Event_Menu)
+        t.Can_Hu ? t.Req_Hu() : t.Req_Cancel();
+}
+
+} // namespace server::test

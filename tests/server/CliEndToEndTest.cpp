@@ -182,11 +182,11 @@ protected:
     std::optional<std::string> NextLine(int n, std::size_t& offset,
                                         std::chrono::steady_clock::time_point until) {
         while (true) {
-            const std::string out = Output(n);
-            const auto end = out.find('\n', offset);
-            if (end != std::string::npos) {
-                std::string line = out.substr(offset, end - offset);
-                offset = end + 1;
+            std::ifstream in(CliDir(n) / "out.txt");
+            in.seekg(static_cast<std::streamoff>(offset));
+            std::string line;
+            if (std::getline(in, line) && !in.eof()) { // a whole line, its end written
+                offset += line.size() + 1;
                 return line;
             }
             if (std::chrono::steady_clock::now() >= until)

@@ -85,6 +85,13 @@ void ClientService::OnLogin(Session& s, TReq_Login& req) {
     } else {
         return RefuseLogin(s, "不支援的登入方式：" + text::Utf8Prefix(binding, 32));
     }
+    if (s.SignedIn()) {
+        // One user per connection: the same user's sign-in is answered
+        // again, another user's is refused and the connection stays as it is.
+        auto known = FStore.FindSignIn(kind, key);
+        if (!known || known->uid != s.uid)
+            return RefuseLogin(s, "這個連線已經登入了其他帳號。");
+    }
     bool created = false;
     auto user = FStore.SignIn(kind, key, FSettings.start_chips, &created);
     if (kind == "GooglePlay" && req.Binding_Picture_Url) {

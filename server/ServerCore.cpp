@@ -30,6 +30,7 @@ void ServerCore::Start() {
     FCerts = EnsureCertificates(FSettings.data_dir / "tls", {FSettings.UrlHost()});
     FUploads = std::make_unique<UploadServer>(FSettings, *FStore, FCerts);
     FUploadPort = FUploads->Start();
+    FStore->RebasePhotoUrls(FUploads->Urls().base);
     FGame = std::make_unique<GameServer>(FSettings);
     FClients = std::make_unique<ClientService>(*FGame, *FStore, FSettings, FUploads->Urls());
     FTitle = std::make_unique<TitleService>(*FGame, *FStore, *FLobby, FSettings);

@@ -193,18 +193,20 @@ UserRecord Store::ReadUser(Statement& st, int c) {
     return u;
 }
 
+std::optional<UserRecord> Store::FindSignIn(const std::string& kind, const std::string& key) {
+    std::lock_guard lock(FMutex);
+    Statement st(FDb, FCache,
+                 (std::string("SELECT ") + kUserColumns +
+                  " FROM users u WHERE u.login_kind = ?1 AND u.login_key = ?2"));
+    st.Bind(1, kind).Bind(2, key);
+    if (st.Step())
+        return ReadUser(st, 0);
+    return std::nullopt;
+}
+
 UserRecord Store::SignIn(const std::string& kind, const std::string& key, int start_chips, bool* created) {
     Transaction tx(*this);
-    auto find = [&]() -> std::optional<UserRecord> {
-        Statement st(FDb, FCache,
-                     (std::string("SELECT ") + kUserColumns +
-                      " FROM users u WHERE u.login_kind = ?1 AND u.login_key = ?2"));
-        st.Bind(1, kind).Bind(2, key);
-        if (st.Step())
-            return ReadUser(st, 0);
-        return std::nullopt;
-    };
-    auto found = find();
+    auto found = FindSignIn(kind, key);
     if (created)
         *created = !found;
     if (!found) {
@@ -218,7 +220,7 @@ UserRecord Store::SignIn(const std::string& kind, const std::string& key, int st
             .Bind(1, uid)
             .Bind(2, start_chips)
             .Step();
-        found = find();
+        found = FindSignIn(kind, key);
     }
     tx.Commit();
     return *found;
@@ -253,6 +255,16 @@ void Store::SetBindingPicture(int uid, const std::string& url) {
     Statement(FDb, FCache, "UPDATE users SET binding_picture_url = ?2 WHERE uid = ?1")
         .Bind(1, uid)
         .Bind(2, url)
+        .Step();
+    tx.Commit();
+}
+
+void Store::RebasePhotoUrls(const std::string& base) {
+    Transaction tx(*this);
+    Statement(FDb, FCache,
+              "UPDATE users SET image_url = ?1 || substr(image_url, instr(image_url, '/photo/'))"
+              " WHERE image_no = -2 AND instr(image_url, '/photo/') > 0")
+        .Bind(1, base)
         .Step();
     tx.Commit();
 }

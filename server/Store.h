@@ -66,10 +66,15 @@ public:
     // Finds the user signed in by (kind, key) or makes one with the starting chips.
     UserRecord SignIn(const std::string& kind, const std::string& key, int start_chips,
                       bool* created = nullptr);
+    // The user signed in by (kind, key), nullopt when there is none yet.
+    std::optional<UserRecord> FindSignIn(const std::string& kind, const std::string& key);
     std::optional<UserRecord> User(int uid);
     void SetProfile(int uid, const std::string& nickname, int sex, int image_no,
                     const std::string& image_url);
     void SetBindingPicture(int uid, const std::string& url);
+    // Points every uploaded profile photo at base + "/photo/...", so that a
+    // server started on another host name or upload port still shows them.
+    void RebasePhotoUrls(const std::string& base);
 
     // Adds delta (may be negative) and records the change; nullopt when the
     // user is unknown or the total would fall below zero.

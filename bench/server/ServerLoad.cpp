@@ -1,14 +1,22 @@
 // Load program for tessaro-server.
 //
 //   tessaro_server_load [--connections N] [--seconds S] [--server-cores 0,1] [--client-threads T]
-//                       [--request title|player_cc] [--ping-interval-ms MS] [--server PATH]
+//                       [--request title|player_cc] [--ping-interval-ms MS] [--on-board 1]
+//                       [--server PATH]
 //
 // Starts the server in a fresh data folder, pinned to the given cores with
-// two I/O threads, then opens N connections from T client threads (pinned to
-// other cores). Each connection signs in as its own guest and then sends one
-// lobby request a second, at its own phase within the second. Reported: the
-// connections held, request-to-reply latency (p50, p99, max), the server's
-// CPU time and resident memory.
+// one I/O thread per core, then opens N connections from T client threads
+// (on the other cores). Each connection signs in as its own guest (and joins
+// the leaderboard with --on-board 1) and then sends one lobby request a
+// second, at its own phase within the second. Reported: the connections
+// held, request-to-reply latency (p50, p99, max), the server's CPU time and
+// resident memory.
+//
+// The figures in the notes come from (10,000 descriptors for each side):
+//   ulimit -n 20000
+//   tessaro_server_load --connections 10000 --seconds 30 --server-cores 0,1 --client-threads 4
+// on the 15-core development machine, shared with other builds; the same
+// under `nice -n -10` shows the server's share without their preemption.
 
 #include "net/FrameEncoder.h"
 #include "net/FrameReader.h"
@@ -169,6 +177,21 @@ struct ServerProcess {
         return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 
+    // Time the server's threads waited for a core while runnable, in
+    // seconds: what other work on its cores cost it.
+    double RunQueueSeconds() const {
+        double total = 0;
+        std::error_code ec;
+        for (const auto& task :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+            std::ifstream in(task.path() / "schedstat");
+            double on_cpu = 0, waiting = 0;
+            if (in >> on_cpu >> waiting)
+                total += waiting / 1e9;
+        }
+        return total;
+    }
+
     long StatusKb(const std::string& key) const {
         std::ifstream in("/proc/" + std::to_string(pid) + "/status");
         std::string line;
@@ -249,13 +272,17 @@ public:
         FEpoll = epoll_create1(0);
     }
 
-    void Run(int core, int ramp_per_ms) {
-        if (core >= 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(core, &set);
+    // On any core but the server's: on a machine shared with other work a
+    // thread held to one busy core would measure its own waiting.
+    void Run(const std::vector<int>& server_cores, int ramp_per_ms) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (unsigned c = 0; c < std::thread::hardware_concurrency(); ++c)
+            if (std::find(server_cores.begin(), server_cores.end(), static_cast<int>(c)) ==
+                server_cores.end())
+                CPU_SET(c, &set);
+        if (CPU_COUNT(&set) > 0)
             sched_setaffinity(0, sizeof set, &set);
-        }
         std::size_t next_open = 0;
         auto start = Clock::now();
         std::vector<epoll_event> events(1024);
@@ -467,11 +494,8 @@ int main(int argc, char** argv) {
         int count = t + 1 == o.client_threads ? o.connections - per * t : per;
         clients.push_back(std::make_unique<ClientThread>(shared, o, server.port, per * t, count));
     }
-    for (int t = 0; t < o.client_threads; ++t) {
-        int core = static_cast<int>(o.server_cores.size()) + t;
-        threads.emplace_back(
-            [&, t, core] { clients[t]->Run(core < static_cast<int>(cores) ? core : -1, 1); });
-    }
+    for (int t = 0; t < o.client_threads; ++t)
+        threads.emplace_back([&, t] { clients[t]->Run(o.server_cores, 1); });
 
     // Everyone signs in, then a settling second, then the measured window.
     auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -479,12 +503,14 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     double cpu0 = server.CpuSeconds();
+    double wait0 = server.RunQueueSeconds();
     auto t0 = Clock::now();
     shared.measuring = true;
     std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
     shared.measuring = false;
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     double cpu = server.CpuSeconds() - cpu0;
+    double waited = server.RunQueueSeconds() - wait0;
     long rss = server.StatusKb("VmRSS");
     long hwm = server.StatusKb("VmHWM");
     int held = shared.signed_in - shared.closed;
@@ -508,6 +534,8 @@ int main(int argc, char** argv) {
                 Percentile(lat, 0.99), Percentile(lat, 0.999),
                 lat.empty() ? 0.f : *std::max_element(lat.begin(), lat.end()));
     std::printf("server CPU:         %.1f%% of one core (%.2f s in %.1f s)\n", 100 * cpu / wall, cpu, wall);
+    std::printf("server waited:      %.0f ms a second for its cores (runnable, another task running)\n",
+                1000 * waited / wall);
     std::printf("server memory:      %.1f MB resident (peak %.1f MB, idle %.1f MB), %.2f KB per connection\n",
                 rss / 1024.0, hwm / 1024.0, idle_rss / 1024.0,
                 held > 0 ? double(rss - idle_rss) / held : 0.0);

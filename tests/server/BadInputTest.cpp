@@ -5,6 +5,7 @@
 #include "server/Lobby.h"
 #include "server/TitleService.h"
 
+#include <functional>
 #include <thread>
 #include <zlib.h>
 
@@ -154,48 +155,86 @@ TEST_F(KeepAliveTest, AConnectionThatLeavesThreePingsUnansweredIsClosed) {
 // ---------------------------------------------------------------- frame bound
 
 // The largest messages the lobby and session services can build still fit
-// the client's 2048-byte frame: seats full of the longest ids, nicknames and
-// chat lines of the most characters, each a control character that JSON
-// writes as a six-byte escape, and the longest picture address sign-in keeps.
+// the client's 2048-byte frame: seats full of the longest ids, and nicknames,
+// chat and marquee lines of the most characters the server lets through,
+// with the longest picture address sign-in keeps. Frames are compressed, so
+// the texts come in two kinds: control characters, which JSON writes as
+// six-byte escapes (the longest body), and random four-byte characters and
+// address bytes, which deflate cannot shrink.
 TEST(FrameBoundTest, TheLargestMessagesFitTheClientsFrame) {
-    std::string nick;
-    for (std::size_t i = 0; i < ClientService::kMaxNickName; ++i)
-        nick += '\x01';
-    std::string text;
-    for (std::size_t i = 0; i < ClientService::kMaxChatText; ++i)
-        text += '\x01';
-    std::string url(ClientService::kMaxUrl, 'u');
+    std::uint32_t seed = 2048;
+    auto random = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto four_byte_char = [&] {
+        std::uint32_t cp = 0x10000 + random(0x100000);
+        return std::string{
+            static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+    };
+    struct Kind {
+        const char* what;
+        std::function<std::string()> character; // one character of a text
+        std::function<char()> url_byte;
+    };
+    for (const auto& kind : std::vector<Kind>{
+             {"escaped control characters", [] { return std::string("\x01"); }, [] { return '\x02'; }},
+             {"random characters", four_byte_char, [&] { return static_cast<char>(0x20 + random(95)); }},
+         }) {
+        auto text = [&](std::size_t characters) {
+            std::string t;
+            for (std::size_t i = 0; i < characters; ++i)
+                t += kind.character();
+            return t;
+        };
+        std::string url;
+        for (std::size_t i = 0; i < ClientService::kMaxUrl; ++i)
+            url += kind.url_byte();
+        auto nick = text(ClientService::kMaxNickName);
 
-    TRet_Room_List rooms;
-    rooms.Get_User_Data = true;
-    rooms.Chip = rooms.Score = rooms.Rank = INT32_MIN;
-    rooms.Room_Data_ary.emplace();
-    for (int r = 0; r < Lobby::kRoomsPerArea; ++r) {
-        TCmd_Room_Data room;
-        room.Room_Id = INT32_MIN;
-        room.User_ary = std::vector<int>(Lobby::kSeats, INT32_MIN + r);
-        rooms.Room_Data_ary->push_back(room);
+        TRet_Room_List rooms;
+        rooms.Get_User_Data = true;
+        rooms.Chip = rooms.Score = rooms.Rank = INT32_MIN;
+        rooms.Room_Data_ary.emplace();
+        for (int r = 0; r < Lobby::kRoomsPerArea; ++r) {
+            TCmd_Room_Data room;
+            room.Room_Id = INT32_MIN;
+            room.User_ary.emplace();
+            for (int seat = 0; seat < Lobby::kSeats; ++seat)
+                room.User_ary->push_back(-1000000000 - static_cast<int>(random(1000000000)));
+            rooms.Room_Data_ary->push_back(room);
+        }
+        TRet_Login login;
+        login.UID = INT32_MIN;
+        login.NickName = nick;
+        login.eMail = url;
+        login.Image_Url = url;
+        login.Chip = INT32_MIN;
+        TEvent_Chat_Voice voice;
+        voice.NickName = nick;
+        voice.Image_Url = url;
+        voice.Voice_Url = url;
+        voice.Chip = INT32_MIN;
+        TEvent_Chat_Text chat;
+        chat.UId = INT32_MIN;
+        chat.Text = text(ClientService::kMaxChatText);
+        TRet_LeaderBoard board;
+        board.NickName = nick;
+        board.Image_Url = url;
+        board.Update_DateTime = "2026-12-22 23:59:59";
+        board.Score = INT64_MIN;
+        TRet_Update_ProFile profile;
+        profile.Error_Message = text(40);
+        profile.NickName = nick;
+        profile.Image_Url = url;
+        TEvent_Marquee push;
+        push.Marquee = TMarquee{INT32_MIN, text(TitleService::kMaxMarqueeText)};
+        for (const TBase_Cmd* cmd :
+             std::initializer_list<const TBase_Cmd*>{&rooms, &login, &voice, &chat, &board, &profile, &push})
+            EXPECT_LE(GameServer::FrameSize(*cmd), GameServer::kMaxSendFrame)
+                << cmd->Job_Id << ", " << kind.what;
     }
-    TRet_Login login;
-    login.UID = INT32_MIN;
-    login.NickName = nick;
-    login.eMail = url;
-    login.Image_Url = url;
-    login.Error_Message = std::string(300, '\x02');
-    TEvent_Chat_Voice voice;
-    voice.NickName = nick;
-    voice.Image_Url = url;
-    voice.Voice_Url = url;
-    TEvent_Chat_Text chat;
-    chat.Text = text;
-    TRet_LeaderBoard board;
-    board.NickName = nick;
-    board.Image_Url = url;
-    board.Update_DateTime = "2026-12-22 23:59:59";
-    board.Score = INT64_MIN;
-    for (const TBase_Cmd* cmd :
-         std::initializer_list<const TBase_Cmd*>{&rooms, &login, &voice, &chat, &board})
-        EXPECT_LE(GameServer::FrameSize(*cmd), GameServer::kMaxSendFrame) << cmd->Job_Id;
 }
 
 } // namespace

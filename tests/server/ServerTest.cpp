@@ -125,6 +125,32 @@ TEST_F(SignInTest, ASecondSignInSignsTheOlderConnectionOutAndClosesIt) {
     EXPECT_EQ(OnGameThread([&] { return core->Game().FindUser(first.UID) != nullptr; }), true);
 }
 
+TEST_F(SignInTest, AConnectionKeepsItsUserWhenItSignsInAgain) {
+    TRet_Login first;
+    auto c = Guest("device-A", &first);
+    TReq_Free_Chip claim;
+    claim.Type = 1;
+    c->Send(claim);
+    ASSERT_TRUE(c->Wait<TRet_Free_Chip>("TRet_Free_Chip"));
+    TReq_Login req;
+    req.Device_ID = "device-B";
+    c->Send(req);
+    auto other = c->Wait<TRet_Login>("TRet_Login");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->Error);
+    EXPECT_FALSE(other->Error_Message.value_or("").empty());
+    EXPECT_FALSE(core->Data().FindSignIn("guest", "device-B")) << "no user is made for it";
+    req.Device_ID = "device-A";
+    c->Send(req);
+    auto same = c->Wait<TRet_Login>("TRet_Login");
+    ASSERT_TRUE(same);
+    EXPECT_FALSE(same->Error);
+    EXPECT_EQ(same->UID, first.UID);
+    EXPECT_EQ(same->Chip, 12000);
+    c->Send(TReq_Title_Data());
+    EXPECT_EQ(c->Wait<TRet_Title_Data>("TRet_Title_Data")->Chip, 12000);
+}
+
 // ---------------------------------------------------------------- lobby
 
 class LobbyTest : public SignInTest {};
@@ -502,7 +528,20 @@ class RestartTest : public ServerFixture {};
 
 TEST_F(RestartTest, ARestartKeepsEveryUsersChipsAndPicture) {
     StartServer();
-    TRet_Login first;
+    TRet_Login first, photo_first;
+    {
+        // A photo picture; the upload port is picked afresh at every start.
+        auto p = Guest("photo", &photo_first);
+        core->Data().AddUpload(UploadKind::Photo, "0badf00d", photo_first.UID, "photo/0badf00d.jpg");
+        TReq_Update_ProFile req;
+        req.Sex = 1;
+        req.Image_No = -2;
+        req.Image_Crc32 = "0badf00d";
+        req.NickName = "照片";
+        p->Send(req);
+        auto ret = p->Wait<TRet_Update_ProFile>("TRet_Update_ProFile");
+        ASSERT_TRUE(ret && !ret->Error);
+    }
     {
         auto c = Guest("d", &first);
         TReq_Free_Chip claim;
@@ -525,6 +564,10 @@ TEST_F(RestartTest, ARestartKeepsEveryUsersChipsAndPicture) {
     EXPECT_EQ(again.Image_No, 4);
     EXPECT_EQ(again.Sex, 0);
     EXPECT_EQ(again.NickName, "留下");
+    TRet_Login photo_again;
+    Guest("photo", &photo_again);
+    EXPECT_EQ(photo_again.Image_No, -2);
+    EXPECT_EQ(photo_again.Image_Url, core->Uploads().Urls().Photo("0badf00d"));
 }
 
 } // namespace

@@ -26,6 +26,10 @@ void TFader_Image::Awake() {
     FDefault_Color = FSelf_Image->color;
 }
 
+void TFader_Image::OnDisable() {
+    FBuys_Flag = false;
+}
+
 void TFader_Image::FaderIn(float time, const std::string& scene_name) {
     FaderIn(time, Load_Scene(scene_name));
 }

@@ -27,6 +27,8 @@ public:
 
 protected:
     void Awake() override;
+    // Hiding the fader stops its fade, so it is no longer busy.
+    void OnDisable() override;
 
 private:
     void Cover_Everything();

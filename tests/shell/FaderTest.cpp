@@ -47,6 +47,23 @@ TEST_F(FaderTest, ASecondFadeSwitchesAtOnce) {
     EXPECT_EQ(loaded, std::vector<std::string>{"Title"});
 }
 
+TEST_F(FaderTest, HidingTheFaderMidFadeEndsTheFade) {
+    TFader_Image* fader = TFader_Image::Instance();
+    fader->FaderIn(0.5f, "Tessaro");
+    H::Step();
+    TFader_Image::Off();
+    EXPECT_FALSE(fader->IsBusy()); // nothing runs any more
+    H::RunFor(1.0);
+    EXPECT_TRUE(loaded.empty());
+    // A new fade starts from the beginning rather than switching at once.
+    fader->FaderIn(0.5f, "Tessaro");
+    EXPECT_TRUE(fader->IsBusy());
+    H::RunFor(0.4);
+    EXPECT_TRUE(loaded.empty());
+    H::RunFor(0.2);
+    EXPECT_EQ(loaded, std::vector<std::string>{"Tessaro"});
+}
+
 TEST_F(FaderTest, FadeOutUncoversThenHidesAndCallsBack) {
     TFader_Image* fader = TFader_Image::Instance();
     fader->Mask_On();

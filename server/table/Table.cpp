@@ -403,11 +403,14 @@ void Table::BeginTurn() {
                 Act(seat_no, *action);
         });
     }
-    FPrompt = Prompt::Turn;
     auto options = FRound->turnOptions();
     bool choice = options.selfDrawnWin || !options.concealedFours.empty() || !options.locked;
-    if (!seat.Interactive() || !choice)
+    if (!seat.Interactive() || !choice) {
+        // Nobody is asked: a player who comes back meanwhile is not offered this turn.
+        FPrompt = Prompt::None;
         return Schedule(FContext.timing.computer, [this, seat_no] { ActAutomatically(seat_no); });
+    }
+    FPrompt = Prompt::Turn;
     SetDeadline(FContext.timing.turn, [this, seat_no] { OnTurnTimeout(seat_no); });
     SendTurn(seat_no);
 }

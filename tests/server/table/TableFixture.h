@@ -5,9 +5,12 @@
 #include "server/Store.h"
 #include "server/table/TableService.h"
 
+#include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace server::test {
 
@@ -58,6 +61,16 @@ protected:
         return p;
     }
 
+    // A guest who holds that many chips: they are set in the store before it
+    // signs in again (the server knows a session's chips from its sign-in).
+    std::unique_ptr<TablePlayer> SignInWith(const std::string& device, int chips) {
+        const int uid = SignIn(device)->uid;
+        EXPECT_TRUE(core->Data().AddChips(uid, chips - StoredChips(uid), "test"));
+        auto p = SignIn(device);
+        EXPECT_EQ(p->uid, uid);
+        return p;
+    }
+
     // Signed in and in the room, past the room's reply.
     std::unique_ptr<TablePlayer> Sit(const std::string& device, int area = 1, int room = 1) {
         auto p = SignIn(device);
@@ -71,6 +84,32 @@ protected:
     }
 
     int StoredChips(int uid) { return core->Data().User(uid)->chip; }
+
+    // What the round of a room holds, to see that a request changed nothing.
+    struct RoundView {
+        std::array<rules::Hand, rules::kSeats> hands;
+        std::vector<rules::Piece> sea;
+        int front = 0, end = 0, turn = 0;
+        rules::Phase phase = rules::Phase::Over;
+        bool operator==(const RoundView&) const = default;
+    };
+    std::optional<RoundView> RoundOf(int area, int room) {
+        return OnGameThread([&]() -> std::optional<RoundView> {
+            const Table* table = core->Tables().Find(area, room);
+            const rules::Round* round = table ? table->CurrentRound() : nullptr;
+            if (!round)
+                return std::nullopt;
+            RoundView v;
+            for (int i = 0; i < rules::kSeats; ++i)
+                v.hands[i] = round->hand(i);
+            v.sea = round->sea();
+            v.front = round->wall().front();
+            v.end = round->wall().end();
+            v.turn = round->turn();
+            v.phase = round->phase();
+            return v;
+        });
+    }
 };
 
 template <class Faults> std::string Lines(const Faults& faults) {

@@ -6,6 +6,7 @@
 #include "server/table/TableService.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <numeric>
 
 namespace server {
@@ -23,38 +24,50 @@ std::string Faults(const TablePlayer& p) {
 
 TEST_F(TableFixture, EachAreaAdmitsByItsChipRuleAndARefusalNamesTheMinimum) {
     struct Case {
-        int area, room;
+        int chips, area, room;
         bool admitted;
         const char* message_part;
     };
     const Case cases[] = {
-        {1, 3, true, ""},
-        {2, 4, true, ""},
-        {3, 5, false, "100,000"},
-        {9, 1, false, "沒有這個場地"},
-        {1, 31, false, "沒有這個房間"},
+        {10000, 1, 3, true, ""},
+        {10000, 2, 4, true, ""},
+        {10000, 3, 5, false, "富豪場需要至少 100,000 點"},
+        {10000, 9, 1, false, "沒有這個場地"},
+        {10000, 1, 31, false, "沒有這個房間"},
+        {100, 1, 6, false, "新手場需要至少 101 點"},
+        {101, 1, 6, true, ""},
+        {9999, 2, 8, false, "專業場需要至少 10,000 點"},
+        {99999, 3, 8, false, "富豪場需要至少 100,000 點"},
+        {100000, 3, 8, true, ""},
     };
-    auto p = SignIn("chips-10000"); // a new guest holds 10,000 chips
+    std::map<int, std::unique_ptr<TablePlayer>> players; // one guest per amount of chips
     for (const auto& c : cases) {
+        const std::string what =
+            std::to_string(c.chips) + " chips in " + std::to_string(c.area) + "-" + std::to_string(c.room);
+        auto& p = players[c.chips];
+        if (!p)
+            p = SignInWith("chips-" + std::to_string(c.chips), c.chips);
         p->Enter(c.area, c.room);
         auto m = p->Next();
-        ASSERT_TRUE(m) << c.area;
+        ASSERT_TRUE(m) << what;
         if (c.admitted) {
-            EXPECT_EQ(m->job, "TRet_Enter_Room") << c.area;
+            EXPECT_EQ(m->job, "TRet_Enter_Room") << what;
             auto ret = std::static_pointer_cast<TRet_Enter_Room>(m->record);
             EXPECT_EQ(ret->Room_Id, c.room);
             EXPECT_EQ(ret->Base_Bet, Lobby::FindArea(c.area)->base_bet);
             EXPECT_TRUE(p->Wait<TEvent_Wait_Join>("TEvent_Wait_Join"));
         } else {
-            ASSERT_EQ(m->job, "TEvent_Leave_Room") << c.area;
+            ASSERT_EQ(m->job, "TEvent_Leave_Room") << what;
             auto ev = std::static_pointer_cast<TEvent_Leave_Room>(m->record);
             EXPECT_EQ(ev->UId, p->uid);
             EXPECT_NE(ev->Message->find(c.message_part), std::string::npos) << *ev->Message;
         }
     }
-    // Entering another room left the one before.
+    // Entering another room left the one before; a refusal left the player where it was.
     EXPECT_EQ(Seated(1, 3), 0);
     EXPECT_EQ(Seated(2, 4), 1);
+    EXPECT_EQ(Seated(1, 6), 1);
+    EXPECT_EQ(Seated(3, 8), 1);
 }
 
 TEST_F(TableFixture, TheRoomTellsWhoComesAndGoesWhileItWaits) {
@@ -212,15 +225,22 @@ TEST_F(TableFixture, RequestsThatDoNotFitTheTableAreRefusedAndTheTurnIsOfferedAg
     if (!ready_offered)
         cases.push_back(
             {"ready that is none", ready, "refused: TReq_PutPa: that discard leaves no ready hand"});
+    const auto before = RoundOf(1, 1);
+    ASSERT_TRUE(before);
     for (const auto& c : cases) {
         p->Send(*c.request);
         EXPECT_TRUE(log.WaitFor(c.logged)) << c.name;
         if (c.request->Job_Id != "TReq_Start_Game") {
-            // The turn is offered again with the time left; nothing was played.
+            // The turn is offered again with the time left.
             auto again = p->Next();
             ASSERT_TRUE(again) << c.name;
-            EXPECT_EQ(again->job, "TEvent_Wait_PutPa") << c.name;
+            ASSERT_EQ(again->job, "TEvent_Wait_PutPa") << c.name;
+            EXPECT_LE(static_cast<TEvent_Wait_PutPa&>(*again->record).TimeOut,
+                      static_cast<TEvent_Wait_PutPa&>(*turn->record).TimeOut)
+                << c.name;
         }
+        // Nothing was played: the hands, the sea and the wall are as they were.
+        EXPECT_TRUE(RoundOf(1, 1) == before) << c.name;
     }
 
     TReq_PutPa good;
@@ -266,12 +286,16 @@ TEST_F(TableFixture, AutomaticPlayTakesTheTurnsUntilItIsSwitchedOff) {
     p->Send(TReq_Start_Game());
     auto turn = p->PlayUntil("TEvent_Wait_PutPa");
     ASSERT_TRUE(turn);
+    // Twice before the reply, as the client sends it when pressed twice.
     TReq_Set_AI on;
     on.AI_Flag = true;
     p->Send(on);
-    auto ret = p->Wait<TRet_Set_AI>("TRet_Set_AI");
-    ASSERT_TRUE(ret);
-    EXPECT_TRUE(ret->AI_Flag);
+    p->Send(on);
+    for (int i = 0; i < 2; ++i) {
+        auto ret = p->Wait<TRet_Set_AI>("TRet_Set_AI");
+        ASSERT_TRUE(ret) << i;
+        EXPECT_TRUE(ret->AI_Flag) << i;
+    }
     // The open turn is played at once, and the player is asked nothing more.
     p->answer = false;
     auto over = p->PlayUntil("TEvent_RoundOver", 30s);
@@ -285,9 +309,13 @@ TEST_F(TableFixture, AutomaticPlayTakesTheTurnsUntilItIsSwitchedOff) {
               1);
     TReq_Set_AI off;
     p->Send(off);
-    ret = p->Wait<TRet_Set_AI>("TRet_Set_AI");
+    auto ret = p->Wait<TRet_Set_AI>("TRet_Set_AI");
     ASSERT_TRUE(ret);
     EXPECT_FALSE(ret->AI_Flag);
+    // Switched off, the player is asked again at its next turn.
+    p->answer = true;
+    ASSERT_TRUE(p->PlayUntil("TEvent_Wait_PutPa", 30s));
+    EXPECT_FALSE(p->Players()[p->Seat()].AI);
     EXPECT_TRUE(p->faults.empty()) << Faults(*p);
 }
 
@@ -420,6 +448,55 @@ TEST_F(ClaimRaceTest, ThePriorityDecidesBetweenClaimsOnTheSameDiscard) {
     }
 }
 
+// Claims the discard did not offer: a run by a seat that is not the next,
+// a triple to a seat that may only win, a four nobody may make. Each is
+// refused, the seat's offer is sent again and the discard stays in the sea.
+TEST_F(ClaimRaceTest, AClaimThatWasNotOfferedIsRefusedAndTheOfferStands) {
+    std::vector<std::unique_ptr<TablePlayer>> seats;
+    for (int i = 0; i < 4; ++i)
+        seats.push_back(Sit("not-offered" + std::to_string(i), 1, 29));
+    ASSERT_TRUE(seats[0]->Wait<TEvent_Wait_PutPa>("TEvent_Wait_PutPa"));
+    TReq_PutPa discard;
+    discard.PutPa = 5; // 傌
+    seats[0]->Send(discard);
+    for (int s = 1; s <= 3; ++s)
+        ASSERT_TRUE(seats[s]->Wait<TEvent_Menu>("TEvent_Menu")) << "seat " << s;
+    const auto before = RoundOf(1, 29);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->phase, rules::Phase::Claims);
+
+    struct Case {
+        int seat;
+        const char* request;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {2, "TReq_Eat", "refused: TReq_Eat: not offered"},
+        {3, "TReq_Pon", "refused: TReq_Pon: not offered"},
+        {1, "TReq_Gun", "refused: TReq_Gun: not offered"},
+    };
+    for (const auto& c : cases) {
+        seats[c.seat]->Send(*TTessaro_Service_Decoders().Decode(c.request, "{}"));
+        EXPECT_TRUE(log.WaitFor(c.logged)) << c.request;
+        auto menu = seats[c.seat]->Wait<TEvent_Menu>("TEvent_Menu");
+        ASSERT_TRUE(menu) << c.request;
+        EXPECT_EQ(menu->Can_Eat, c.seat == 1) << c.request;
+        EXPECT_EQ(menu->Can_Pon, c.seat == 2) << c.request;
+        EXPECT_EQ(menu->Can_Hu, c.seat != 2) << c.request;
+        EXPECT_FALSE(menu->Can_Gun) << c.request;
+        EXPECT_TRUE(RoundOf(1, 29) == before) << c.request;
+    }
+    // Everybody lets it go: the next player draws.
+    for (int s = 1; s <= 3; ++s)
+        seats[s]->Send(TReq_Cancel());
+    auto draw = seats[0]->Wait<TEvent_GetPa>("TEvent_GetPa");
+    ASSERT_TRUE(draw);
+    EXPECT_EQ(draw->PlayerNo, 1);
+    EXPECT_EQ(draw->SeaPa_ary->back(), 5);
+    for (auto& p : seats)
+        EXPECT_TRUE(p->faults.empty()) << Faults(*p);
+}
+
 // The banker is a person with only 101 chips who discards into a computer
 // player's win: it pays what it holds, and the computer player gets just that.
 class ShortStackTest : public TableFixture {
@@ -438,11 +515,7 @@ protected:
 };
 
 TEST_F(ShortStackTest, APayerPaysNoMoreThanItHolds) {
-    // The chips were lost before this sign-in.
-    const int uid = SignIn("short-stack")->uid;
-    ASSERT_TRUE(core->Data().AddChips(uid, 101 - 10000, "test"));
-    auto p = SignIn("short-stack");
-    ASSERT_EQ(p->uid, uid);
+    auto p = SignInWith("short-stack", 101);
     p->Enter(1, 1);
     ASSERT_TRUE(p->Wait<TRet_Enter_Room>("TRet_Enter_Room"));
     p->Send(TReq_Start_Game());

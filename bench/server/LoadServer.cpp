@@ -1,5 +1,7 @@
 #include "bench/server/LoadServer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +113,40 @@ long LoadServer::StatusKb(const std::string& key) const {
         if (line.rfind(key + ":", 0) == 0)
             return std::stol(line.substr(key.size() + 1));
     return 0;
+}
+
+long LoadServer::Preemptions() const {
+    long total = 0;
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(FPid) + "/task", ec)) {
+        std::ifstream in(task.path() / "status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(27));
+    }
+    return total;
+}
+
+double LoadServer::CoreBusySeconds(const std::vector<int>& cores) {
+    std::ifstream in("/proc/stat");
+    double busy = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("cpu", 0) != 0 || line.size() < 4 ||
+            !std::isdigit(static_cast<unsigned char>(line[3])))
+            continue;
+        std::stringstream s(line.substr(3));
+        int core = -1;
+        s >> core;
+        if (std::find(cores.begin(), cores.end(), core) == cores.end())
+            continue;
+        // user nice system idle iowait irq softirq steal
+        double f[8] = {};
+        for (double& v : f)
+            s >> v;
+        busy += f[0] + f[1] + f[2] + f[5] + f[6] + f[7];
+    }
+    return busy / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::vector<int> LoadServer::ParseCores(const std::string& text) {

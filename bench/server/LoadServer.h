@@ -31,6 +31,13 @@ public:
     double CpuSeconds() const;
     // A "Key: value kB" line of /proc/<pid>/status ("VmRSS", "VmHWM"); 0 when absent.
     long StatusKb(const std::string& key) const;
+    // Times the server's threads were taken off their core while they could
+    // run (another process wanted the core), summed over the threads.
+    long Preemptions() const;
+
+    // Busy time of the cores so far (every process), in seconds: with the
+    // server's own CPU time it shows what else ran on the server's cores.
+    static double CoreBusySeconds(const std::vector<int>& cores);
 
     // "0,1" or "8-13" (or a mix: "0,2-3") -> the cores.
     static std::vector<int> ParseCores(const std::string& text);

@@ -58,6 +58,9 @@ struct Options {
     int turn_time_ms = 15000;
     int claim_time_ms = 0; // 0: the turn limit
     int rooms_per_area = 30;
+    // Tables sit down one after another over this time, so that their games
+    // do not run in step (every table's pauses are the same length).
+    int spread_ms = 10000;
     std::string seed = "7";
     std::string server = TESSARO_SERVER_BINARY;
 };
@@ -80,6 +83,8 @@ Options Parse(int argc, char** argv) {
             o.claim_time_ms = std::stoi(v);
         else if (k == "--rooms-per-area")
             o.rooms_per_area = std::stoi(v);
+        else if (k == "--spread-ms")
+            o.spread_ms = std::stoi(v);
         else if (k == "--seed")
             o.seed = v;
         else if (k == "--server")
@@ -123,6 +128,8 @@ struct Shared {
     std::atomic<int> signed_in{0};
     std::atomic<int> entered{0};
     std::atomic<int> games_started{0};
+    // When everyone has signed in: the tables' entries are spread from here.
+    std::atomic<Clock::rep> enter_from{0};
     std::atomic<bool> measuring{false};
     std::atomic<bool> stop{false};
 };
@@ -132,8 +139,8 @@ class TableBots : public bench::LoadConnections {
 public:
     TableBots(Shared& shared, const Options& o, int port, int first_table, int tables)
         : LoadConnections(port, static_cast<std::size_t>(tables) * kSeats), FShared(shared),
-          FFirst_Table(first_table), FBots(static_cast<std::size_t>(tables) * kSeats),
-          FTables(static_cast<std::size_t>(tables)) {
+          FFirst_Table(first_table), FAll_Tables(o.tables), FSpread(std::chrono::milliseconds(o.spread_ms)),
+          FBots(static_cast<std::size_t>(tables) * kSeats), FTables(static_cast<std::size_t>(tables)) {
         net::FrameEncoder enc;
         for (int t = 0; t < tables; ++t) {
             int room = first_table + t;
@@ -181,6 +188,7 @@ private:
     };
     struct TableState {
         std::string enter;
+        int signed_in = 0;
         long discards_measured = 0;
     };
 
@@ -253,7 +261,24 @@ private:
             return;
         }
         ++FShared.signed_in;
-        Send(i, FTables[i / kSeats].enter);
+        ++FTables[i / kSeats].signed_in;
+    }
+
+    // Each table's four enter their room at the table's moment of the spread.
+    void OnTick(Clock::time_point now) override {
+        auto from = FShared.enter_from.load();
+        if (from == 0 || FNext_Enter >= FTables.size())
+            return;
+        auto since = now - Clock::time_point(Clock::duration(from));
+        while (FNext_Enter < FTables.size()) {
+            TableState& table = FTables[FNext_Enter];
+            auto due = FSpread * (FFirst_Table + static_cast<int>(FNext_Enter)) / FAll_Tables;
+            if (since < due || table.signed_in < kSeats)
+                return;
+            for (int s = 0; s < kSeats; ++s)
+                Send(FNext_Enter * kSeats + s, table.enter);
+            ++FNext_Enter;
+        }
     }
 
     void OnTableEvent(std::size_t i, const net::Message& m) {
@@ -299,6 +324,9 @@ private:
 
     Shared& FShared;
     int FFirst_Table;
+    int FAll_Tables;
+    std::chrono::milliseconds FSpread;
+    std::size_t FNext_Enter = 0;
     std::vector<Bot> FBots;
     std::vector<TableState> FTables;
     std::array<std::string, kFaces + 1> FPutPa;
@@ -322,7 +350,7 @@ void PrintLatency(const char* what, const std::vector<float>& v) {
                 v.empty() ? 0.f : *std::max_element(v.begin(), v.end()));
 }
 
-template <class Done> bool WaitFor(Done done, std::chrono::seconds limit) {
+template <class Done> bool WaitFor(Done done, Clock::duration limit) {
     auto deadline = Clock::now() + limit;
     while (!done()) {
         if (Clock::now() >= deadline)
@@ -364,16 +392,25 @@ int main(int argc, char** argv) {
         threads.emplace_back([&, t] { bots[t]->Run(o.client_cores[t], shared.stop); });
 
     const int connections = o.tables * kSeats;
-    bool all_in = WaitFor([&] { return shared.entered >= connections; }, std::chrono::seconds(180));
+    bool signed_in = WaitFor([&] { return shared.signed_in >= connections; }, std::chrono::seconds(180));
+    shared.enter_from = Clock::now().time_since_epoch().count();
+    bool all_in = WaitFor([&] { return shared.entered >= connections; },
+                          std::chrono::seconds(60) + std::chrono::milliseconds(o.spread_ms));
     bool all_playing = WaitFor([&] { return shared.games_started >= o.tables; }, std::chrono::seconds(60));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     double cpu0 = server.CpuSeconds();
+    double busy0 = bench::LoadServer::CoreBusySeconds(o.server_cores);
+    long preempted0 = server.Preemptions();
     auto t0 = Clock::now();
     shared.measuring = true;
+    // For a profiler to attach to the server for the window.
+    std::fprintf(stderr, "measuring: server pid %d, %d s\n", static_cast<int>(server.Pid()), o.seconds);
     std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
     shared.measuring = false;
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     double cpu = server.CpuSeconds() - cpu0;
+    double others = bench::LoadServer::CoreBusySeconds(o.server_cores) - busy0 - cpu;
+    long preempted = server.Preemptions() - preempted0;
     long rss = server.StatusKb("VmRSS");
     long hwm = server.StatusKb("VmHWM");
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // answers in flight
@@ -399,9 +436,10 @@ int main(int argc, char** argv) {
                 "thread(s); machine has %u cores\n",
                 o.turn_time_ms, o.claim_time_ms, o.server_cores.size(), o.server_cores.size(), threads_n,
                 std::thread::hardware_concurrency());
-    std::printf("start:              signed in %d, entered %d, games started %d%s%s\n",
-                shared.signed_in.load(), shared.entered.load(), shared.games_started.load(),
-                all_in ? "" : " (not all entered)", all_playing ? "" : " (not all playing)");
+    std::printf("start:              signed in %d%s, entered %d%s over %d ms, games started %d%s\n",
+                shared.signed_in.load(), signed_in ? "" : " (not all)", shared.entered.load(),
+                all_in ? "" : " (not all)", o.spread_ms, shared.games_started.load(),
+                all_playing ? "" : " (not all)");
     std::printf("tables held:        %d of %d (connections lost %zu, sent back to the lobby %ld)\n", held,
                 o.tables, lost, total.sent_away);
     std::printf("messages:           %.0f/s to the server (%.2f per table per s), %.0f/s from it\n",
@@ -412,6 +450,9 @@ int main(int argc, char** argv) {
     PrintLatency("latency claim", total.claim_ms);
     PrintLatency("latency all", all);
     std::printf("server CPU:         %.1f%% of one core (%.2f s in %.1f s)\n", 100 * cpu / wall, cpu, wall);
+    std::printf("server cores:       other processes used %.1f%% of one core there; the server was "
+                "preempted %ld times\n",
+                std::max(0.0, 100 * others / wall), preempted);
     std::printf("server memory:      %.1f MB resident (peak %.1f MB, idle %.1f MB), %.2f KB per connection\n",
                 rss / 1024.0, hwm / 1024.0, idle_rss / 1024.0,
                 connections > 0 ? double(rss - idle_rss) / connections : 0.0);

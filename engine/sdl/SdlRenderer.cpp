@@ -141,59 +141,6 @@ std::vector<Vec2> RadialFan(const Image& image, const Rect& r) {
     return fan;
 }
 
-// A part of a picture made smaller: each target pixel averages the whole
-// source pixels it covers, weighted by their alpha so that clear pixels
-// leave no dark fringe. A picture shown at half its size stays smooth.
-Texture BoxScaled(const Texture& pixels, const SDL_Rect& from, int width, int height) {
-    Texture out(width, height);
-    std::vector<int> xs(static_cast<std::size_t>(width) + 1);
-    for (int x = 0; x <= width; ++x) {
-        xs[x] = from.x + static_cast<int>(static_cast<long long>(x) * from.w / width);
-    }
-    for (int y = 0; y < height; ++y) {
-        const int y0 = from.y + static_cast<int>(static_cast<long long>(y) * from.h / height);
-        const int y1 =
-            std::max(y0 + 1, from.y + static_cast<int>(static_cast<long long>(y + 1) * from.h / height));
-        for (int x = 0; x < width; ++x) {
-            const int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
-            std::uint64_t r = 0, g = 0, b = 0, alpha = 0;
-            for (int sy = y0; sy < y1; ++sy) {
-                const std::uint8_t* p = pixels.Pixel(x0, sy);
-                for (int sx = x0; sx < x1; ++sx, p += 4) {
-                    r += p[0] * p[3];
-                    g += p[1] * p[3];
-                    b += p[2] * p[3];
-                    alpha += p[3];
-                }
-            }
-            std::uint8_t* o = out.Pixel(x, y);
-            const auto n = static_cast<std::uint64_t>((x1 - x0) * (y1 - y0));
-            if (alpha > 0) {
-                o[0] = static_cast<std::uint8_t>((r + alpha / 2) / alpha);
-                o[1] = static_cast<std::uint8_t>((g + alpha / 2) / alpha);
-                o[2] = static_cast<std::uint8_t>((b + alpha / 2) / alpha);
-            }
-            o[3] = static_cast<std::uint8_t>((alpha + n / 2) / n);
-        }
-    }
-    return out;
-}
-
-// A part of a picture made larger (on one side at least): SDL's bilinear stretch.
-Texture LinearScaled(const Texture& pixels, const SDL_Rect& from, int width, int height) {
-    Texture out(width, height);
-    SDL_Surface* src =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
-                                           pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(out.rgba.data(), width, height, 32, width * 4,
-                                                          SDL_PIXELFORMAT_RGBA32);
-    SDL_Rect part = from;
-    const bool ok = src && dst && SDL_SoftStretchLinear(src, &part, dst, nullptr) == 0;
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(dst);
-    return ok ? out : Texture{};
-}
-
 } // namespace
 
 // A quad ready to draw: corners in output pixels (lower left, upper left,
@@ -252,6 +199,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer*
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     texts_ = std::make_unique<SdlTextCache>(renderer_, fonts_);
+    pictures_ = std::make_unique<SdlTextureCache>(renderer_);
     if (!fonts_.Valid()) {
         Debug::Log("Renderer: no CJK font, texts are not drawn");
     }
@@ -259,9 +207,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer*
 
 SdlRenderer::~SdlRenderer() {
     texts_.reset();
-    for (auto& [key, entry] : textures_) {
-        SDL_DestroyTexture(entry.texture);
-    }
+    pictures_.reset();
     SDL_DestroyRenderer(renderer_);
     if (surface_) {
         SDL_FreeSurface(surface_);
@@ -318,7 +264,15 @@ void SdlRenderer::Draw() {
     const Rect area = box_.PixelArea();
     std::optional<Rect> clip;
     SetClip(area);
-    for (const DrawItem& item : DrawList::Build()) {
+    const std::vector<DrawItem> items = DrawList::Build();
+    std::vector<SdlTextureCache::Want> wanted;
+    for (const DrawItem& item : items) {
+        if (item.image && item.image->sprite && item.image->color.a > 0) {
+            wanted.push_back(WantOf(*item.image));
+        }
+    }
+    pictures_->Prefetch(wanted);
+    for (const DrawItem& item : items) {
         if (item.clip != clip) {
             clip = item.clip;
             SetClip(clip ? Intersect(area, CanvasToPixels(*clip)) : area);
@@ -333,7 +287,7 @@ void SdlRenderer::Draw() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 60 == 0) {
         texts_->Sweep(frame_);
-        ReleaseUnusedTextures();
+        pictures_->Sweep(frame_);
     }
 }
 
@@ -366,77 +320,31 @@ void SdlRenderer::SetClip(const Rect& pixels) {
     SDL_RenderSetClipRect(renderer_, &clip);
 }
 
-SdlRenderer::CachedTexture* SdlRenderer::TextureOf(const Sprite& sprite) {
-    TexturePtr pixels = sprite.texture();
-    if (!pixels || pixels->width <= 0 || pixels->height <= 0) {
-        return nullptr;
+Rect SdlRenderer::ImageRect(const Image& image) {
+    Rect r = image.rectTransform()->rect();
+    if (image.sprite && image.preserveAspect && image.sprite->width() > 0 && image.sprite->height() > 0 &&
+        r.width > 0 && r.height > 0) {
+        const float aspect =
+            static_cast<float>(image.sprite->width()) / static_cast<float>(image.sprite->height());
+        if (r.width / r.height > aspect) {
+            const float w = r.height * aspect;
+            r = {r.x + (r.width - w) / 2, r.y, w, r.height};
+        } else {
+            const float h = r.width / aspect;
+            r = {r.x, r.y + (r.height - h) / 2, r.width, h};
+        }
     }
-    auto& entry = textures_[pixels.get()];
-    if (entry.texture && entry.source.lock() == pixels) {
-        return &entry;
-    }
-    if (entry.texture) {
-        SDL_DestroyTexture(entry.texture); // the address was reused by a new texture
-    }
-    entry.source = pixels;
-    entry.width = pixels->width;
-    entry.height = pixels->height;
-    entry.opaque = true;
-    for (std::size_t i = 3; i < pixels->rgba.size() && entry.opaque; i += 4) {
-        entry.opaque = pixels->rgba[i] == 255;
-    }
-    entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                      pixels->width, pixels->height);
-    if (entry.texture) {
-        SDL_UpdateTexture(entry.texture, nullptr, pixels->rgba.data(), pixels->width * 4);
-        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-    }
-    return entry.texture ? &entry : nullptr;
+    return r;
 }
 
-SDL_Texture* SdlRenderer::ScaledCopy(CachedTexture& source, const SDL_Rect& from, int width, int height) {
-    if (width == from.w && height == from.h) {
-        return nullptr; // already that size
-    }
-    TexturePtr pixels = source.source.lock();
-    if (!pixels || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
-        return nullptr;
-    }
-    auto& entry = scaled_[{pixels.get(), from.x, from.y, from.w, from.h, width, height}];
-    entry.seen = entry.last_used == frame_ - 1 || entry.last_used == frame_ ? entry.seen + 1 : 1;
-    entry.last_used = frame_;
-    if (entry.texture || entry.seen < 2) {
-        return entry.texture;
-    }
-    const Texture out = width <= from.w && height <= from.h ? BoxScaled(*pixels, from, width, height)
-                                                            : LinearScaled(*pixels, from, width, height);
-    if (out.width != width || out.height != height) {
-        return nullptr;
-    }
-    entry.texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
-    if (entry.texture) {
-        SDL_UpdateTexture(entry.texture, nullptr, out.rgba.data(), width * 4);
-    }
-    return entry.texture;
-}
-
-void SdlRenderer::ReleaseUnusedTextures() {
-    std::erase_if(scaled_, [this](auto& item) {
-        if (item.second.last_used >= frame_ - 60 && textures_.count(std::get<0>(item.first))) {
-            return false;
-        }
-        SDL_DestroyTexture(item.second.texture);
-        return true;
-    });
-    std::erase_if(textures_, [](auto& item) {
-        if (!item.second.source.expired()) {
-            return false;
-        }
-        SDL_DestroyTexture(item.second.texture);
-        return true;
-    });
+SdlTextureCache::Want SdlRenderer::WantOf(const Image& image) const {
+    // The picture at the size it shows, a scale-in (a scale below 1) not counted.
+    const Rect r = ImageRect(image);
+    const Vec2 scale = image.rectTransform()->lossyScale();
+    const auto pixels = [&](float units, float s) {
+        return static_cast<int>(std::ceil(units * box_.scale * std::max(1.0f, std::abs(s))));
+    };
+    return {image.sprite, pixels(r.width, scale.x), pixels(r.height, scale.y)};
 }
 
 void SdlRenderer::DrawImage(const Image& image, const GameObject& object) {
@@ -454,25 +362,11 @@ void SdlRenderer::DrawImage(const Image& image, const GameObject& object) {
         }
     }
     const RectTransform& rt = *object.rectTransform();
-    Rect r = rt.rect();
-    CachedTexture* cached = image.sprite ? TextureOf(*image.sprite) : nullptr;
-    SDL_Texture* texture = cached ? cached->texture : nullptr;
-    const Rect sprite_rect = texture ? image.sprite->rect() : Rect{};
-    if (texture && image.preserveAspect && sprite_rect.width > 0 && sprite_rect.height > 0 && r.width > 0 &&
-        r.height > 0) {
-        const float aspect = sprite_rect.width / sprite_rect.height;
-        if (r.width / r.height > aspect) {
-            const float w = r.height * aspect;
-            r = {r.x + (r.width - w) / 2, r.y, w, r.height};
-        } else {
-            const float h = r.width / aspect;
-            r = {r.x, r.y + (r.height - h) / 2, r.width, h};
-        }
-    }
-    int tw = 1, th = 1;
-    if (texture) {
-        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    }
+    const Rect r = ImageRect(image);
+    const std::optional<SdlTextureCache::Picture> picture = pictures_->Get(WantOf(image));
+    SDL_Texture* texture = picture ? picture->texture : nullptr;
+    const Rect sprite_rect = picture ? picture->part : Rect{};
+    const int tw = picture ? picture->width : 1, th = picture ? picture->height : 1;
     ++drawn_;
     const bool radial = image.type == Image::Type::Filled &&
                         image.fillMethod != Image::FillMethod::Horizontal &&
@@ -522,7 +416,7 @@ void SdlRenderer::DrawImage(const Image& image, const GameObject& object) {
                        static_cast<float>(th) - (sprite_rect.y + f.y1 * sprite_rect.height),
                        (f.x1 - f.x0) * sprite_rect.width, (f.y1 - f.y0) * sprite_rect.height};
     }
-    DrawQuad(texture, quad, cached);
+    DrawQuad(texture, quad, picture ? &*picture : nullptr);
 }
 
 void SdlRenderer::DrawText(const Text& text) {
@@ -589,7 +483,7 @@ void SdlRenderer::FillCanvasRect(const Rect& canvas_rect, const Color& color) {
     DrawQuad(nullptr, quad);
 }
 
-void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, CachedTexture* source) {
+void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTextureCache::Picture* source) {
     const auto& [ll, ul, ur, lr] = quad.corners;
     const SDL_Color c = ToSdl(quad.color);
     constexpr float kEps = 0.01f;
@@ -628,7 +522,7 @@ void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, CachedTextu
         SDL_FRect at = to;
         if (source && software_) {
             // Whole pixels: the copy at that size lands 1:1.
-            if (SDL_Texture* copy = ScaledCopy(*source, from, snapped.w, snapped.h)) {
+            if (SDL_Texture* copy = pictures_->ScaledCopy(*source, from, snapped.w, snapped.h, frame_)) {
                 texture = copy;
                 part = {0, 0, snapped.w, snapped.h};
                 at = {static_cast<float>(snapped.x), static_cast<float>(snapped.y),

@@ -18,6 +18,7 @@
 #include "engine/Texture.h"
 #include "engine/sdl/Letterbox.h"
 #include "engine/sdl/SdlFonts.h"
+#include "engine/sdl/SdlTextureCache.h"
 
 #include <filesystem>
 #include <map>
@@ -82,22 +83,21 @@ public:
     bool softwareRenderer() const { return software_; }
     // Images and texts drawn by the last Draw.
     int drawnLastFrame() const { return drawn_; }
+    const SdlTextureCache& pictures() const { return *pictures_; }
 
 private:
     SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, SdlFonts::Face font);
 
     struct Placed;
+    static Rect ImageRect(const Image& image);
+    SdlTextureCache::Want WantOf(const Image& image) const;
     void DrawImage(const Image& image, const GameObject& object);
     void DrawText(const Text& text);
     void DrawControlMarks(const Image& image, const GameObject& object);
     Rect CanvasToPixels(const Rect& canvas_rect) const;
     void SetClip(const Rect& pixels);
-    struct CachedTexture;
-    void DrawQuad(SDL_Texture* texture, const Placed& quad, CachedTexture* source = nullptr);
-    SDL_Texture* ScaledCopy(CachedTexture& source, const SDL_Rect& from, int width, int height);
+    void DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTextureCache::Picture* source = nullptr);
     void FillCanvasRect(const Rect& canvas_rect, const Color& color);
-    CachedTexture* TextureOf(const Sprite& sprite);
-    void ReleaseUnusedTextures();
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
@@ -105,22 +105,7 @@ private:
     bool software_ = false;
     SdlFonts fonts_;
     std::unique_ptr<SdlTextCache> texts_;
-    struct CachedTexture {
-        std::weak_ptr<Texture> source;
-        SDL_Texture* texture = nullptr;
-        int width = 0;
-        int height = 0;
-        bool opaque = false; // no pixel lets anything through: copied without blending
-    };
-    std::unordered_map<const Texture*, CachedTexture> textures_;
-    // Pictures drawn at the same size frame after frame get a copy at that size,
-    // so that the software renderer blits them instead of scaling every frame.
-    struct Scaled {
-        SDL_Texture* texture = nullptr;
-        int seen = 0;
-        int last_used = 0;
-    };
-    std::map<std::tuple<const Texture*, int, int, int, int, int, int>, Scaled> scaled_;
+    std::unique_ptr<SdlTextureCache> pictures_;
     Letterbox box_;
     int frame_ = 0;
     int drawn_ = 0;

@@ -2,12 +2,16 @@
 
 #include "RenderFixture.h"
 
+#include "engine/ImageCodec.h"
 #include "engine/RectMask.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/Text.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -175,6 +179,45 @@ INSTANTIATE_TEST_SUITE_P(
                                  p.rectTransform()->localScale = {0, 0, 1};
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A picture of a file is kept at the size it shows, not at the file's.
+TEST_F(Drawing, FilePictureIsUploadedAtTheSizeItShows) {
+    auto big = std::make_shared<engine::Texture>(80, 80);
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            const std::uint8_t* c =
+                y < 40 ? (x < 40 ? kUpperLeft : kUpperRight) : (x < 40 ? kLowerLeft : kLowerRight);
+            std::uint8_t* p = big->Pixel(x, y);
+            std::copy(c, c + 3, p);
+            p[3] = 255;
+        }
+    }
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("tessaro-render-" + std::to_string(::getpid()) + "-quarters.png");
+    ASSERT_TRUE(engine::ImageCodec::WriteFile(file, engine::ImageCodec::EncodePng(*big)));
+    const engine::SpritePtr sprite = engine::Sprite::FromFile(file);
+    ASSERT_TRUE(sprite);
+    auto* image = Node("Picture", *Canvas(), {0, 0}, {40, 40})->AddComponent<engine::Image>();
+    image->sprite = sprite;
+    // Shown at half, twice and four times the size: the upload follows up to the file's own size.
+    const struct {
+        float side;
+        std::size_t pixels;
+    } steps[] = {{40, 40 * 40}, {80, 80 * 80}, {160, 80 * 80}};
+    for (const auto& step : steps) {
+        image->rectTransform()->sizeDelta = {step.side, step.side};
+        const engine::Texture frame = Frame();
+        const int half = static_cast<int>(step.side / 2), q = half / 2;
+        EXPECT_TRUE(Near(At(frame, 640 - q, 360 - q), kUpperLeft)) << step.side;
+        EXPECT_TRUE(Near(At(frame, 640 + q, 360 + q), kLowerRight)) << step.side;
+        EXPECT_EQ(CountOutside(frame, {640 - half - 1, 360 - half - 1, 640 + half + 1, 360 + half + 1},
+                               [](const Pixel& p) { return !IsBackdrop(p); }),
+                  0);
+        EXPECT_EQ(renderer_->pictures().pixels(), step.pixels) << step.side;
+    }
+    EXPECT_FALSE(sprite->decoded()) << "the decoded file is not kept besides its upload";
+    std::filesystem::remove(file);
+}
 
 TEST_F(Drawing, AlphaIsNotInheritedFromTheParent) {
     // A window's fade sets every image's alpha itself; its own object stays at 0.

@@ -1,0 +1,357 @@
+#include "engine/sdl/SdlTextureCache.h"
+
+#include "engine/ImageCodec.h"
+
+#include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+// Decoding threads for a frame with many new pictures.
+constexpr unsigned kDecoders = 8;
+// A picture is uploaded again only when wanted this much larger than it is.
+constexpr float kRegrow = 1.2f;
+// ... and then with room for this much more.
+constexpr float kHeadroom = 1.25f;
+
+// A part of a picture made smaller: each target pixel averages the whole
+// source pixels it covers, weighted by their alpha so that clear pixels
+// leave no dark fringe. A picture shown at half its size stays smooth.
+Texture BoxScaled(const Texture& pixels, const SDL_Rect& from, int width, int height) {
+    Texture out(width, height);
+    std::vector<int> xs(static_cast<std::size_t>(width) + 1);
+    for (int x = 0; x <= width; ++x) {
+        xs[x] = from.x + static_cast<int>(static_cast<long long>(x) * from.w / width);
+    }
+    for (int y = 0; y < height; ++y) {
+        const int y0 = from.y + static_cast<int>(static_cast<long long>(y) * from.h / height);
+        const int y1 =
+            std::max(y0 + 1, from.y + static_cast<int>(static_cast<long long>(y + 1) * from.h / height));
+        for (int x = 0; x < width; ++x) {
+            const int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
+            std::uint64_t r = 0, g = 0, b = 0, alpha = 0;
+            for (int sy = y0; sy < y1; ++sy) {
+                const std::uint8_t* p = pixels.Pixel(x0, sy);
+                for (int sx = x0; sx < x1; ++sx, p += 4) {
+                    r += p[0] * p[3];
+                    g += p[1] * p[3];
+                    b += p[2] * p[3];
+                    alpha += p[3];
+                }
+            }
+            std::uint8_t* o = out.Pixel(x, y);
+            const auto n = static_cast<std::uint64_t>((x1 - x0) * (y1 - y0));
+            if (alpha > 0) {
+                o[0] = static_cast<std::uint8_t>((r + alpha / 2) / alpha);
+                o[1] = static_cast<std::uint8_t>((g + alpha / 2) / alpha);
+                o[2] = static_cast<std::uint8_t>((b + alpha / 2) / alpha);
+            }
+            o[3] = static_cast<std::uint8_t>((alpha + n / 2) / n);
+        }
+    }
+    return out;
+}
+
+// A part of a picture made larger (on one side at least): SDL's bilinear stretch.
+Texture LinearScaled(const Texture& pixels, const SDL_Rect& from, int width, int height) {
+    Texture out(width, height);
+    SDL_Surface* src =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
+                                           pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(out.rgba.data(), width, height, 32, width * 4,
+                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect part = from;
+    const bool ok = src && dst && SDL_SoftStretchLinear(src, &part, dst, nullptr) == 0;
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+    return ok ? out : Texture{};
+}
+
+Texture Scaled(const Texture& pixels, const SDL_Rect& from, int width, int height) {
+    return width <= from.w && height <= from.h ? BoxScaled(pixels, from, width, height)
+                                               : LinearScaled(pixels, from, width, height);
+}
+
+bool Opaque(const Texture& pixels) {
+    for (std::size_t i = 3; i < pixels.rgba.size(); i += 4) {
+        if (pixels.rgba[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A file's sprite that the renderer decodes itself (nothing else holds its pixels).
+bool OwnDecode(const Sprite& sprite) {
+    return !sprite.file().empty() && !sprite.decoded();
+}
+
+} // namespace
+
+SdlTextureCache::~SdlTextureCache() {
+    for (auto& [key, copy] : copies_) {
+        SDL_DestroyTexture(copy.texture);
+    }
+    for (auto& [key, entry] : entries_) {
+        SDL_DestroyTexture(entry.picture.texture);
+    }
+}
+
+void SdlTextureCache::Prefetch(const std::vector<Want>& wanted) {
+    prefetched_.clear();
+    // The first want of each file sprite whose upload does not fit.
+    std::vector<const Want*> jobs;
+    for (const Want& w : wanted) {
+        if (!w.sprite || !OwnDecode(*w.sprite) ||
+            std::any_of(jobs.begin(), jobs.end(), [&](const Want* j) { return j->sprite == w.sprite; })) {
+            continue;
+        }
+        const Entry& entry = FileEntry(w.sprite);
+        if (!entry.failed && !Fits(entry, w.width, w.height)) {
+            jobs.push_back(&w);
+        }
+    }
+    if (jobs.size() < 2) {
+        return; // decoded where it is drawn
+    }
+    std::vector<std::optional<Texture>> done(jobs.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            if (auto decoded = ImageCodec::DecodeFile(jobs[i]->sprite->file())) {
+                done[i] = Sized(std::move(*decoded), entries_.at(jobs[i]->sprite.get()), jobs[i]->width,
+                                jobs[i]->height);
+            }
+        }
+    };
+    const unsigned threads = std::min<unsigned>(
+        {kDecoders, static_cast<unsigned>(jobs.size()), std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) {
+        pool.emplace_back(work);
+    }
+    work();
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (done[i]) {
+            prefetched_.emplace(jobs[i]->sprite.get(), std::move(*done[i]));
+        }
+    }
+#ifdef __GLIBC__
+    // The full-size decodes are gone: their pages go back to the system
+    // instead of staying in the decoding threads' heaps.
+    malloc_trim(0);
+#endif
+}
+
+std::optional<SdlTextureCache::Picture> SdlTextureCache::Get(const Want& want) {
+    if (!want.sprite) {
+        return std::nullopt;
+    }
+    if (OwnDecode(*want.sprite)) {
+        return FromFile(want);
+    }
+    TexturePtr pixels = want.sprite->texture();
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0) {
+        return std::nullopt;
+    }
+    return FromMemory(*want.sprite, pixels);
+}
+
+std::optional<SdlTextureCache::Picture> SdlTextureCache::FromMemory(const Sprite& sprite,
+                                                                    const TexturePtr& pixels) {
+    Entry& entry = entries_[pixels.get()];
+    if (!entry.picture.texture || entry.source.lock() != pixels) {
+        SDL_DestroyTexture(entry.picture.texture); // a new texture where a freed one was
+        entry = Entry{};
+        entry.source = pixels;
+        entry.picture.key = pixels.get();
+        if (!Upload(entry, *pixels)) {
+            return std::nullopt;
+        }
+    }
+    Picture picture = entry.picture;
+    picture.part = sprite.rect();
+    return picture;
+}
+
+SdlTextureCache::Entry& SdlTextureCache::FileEntry(const SpritePtr& sprite) {
+    Entry& entry = entries_[sprite.get()];
+    if (entry.sprite.lock() != sprite) {
+        SDL_DestroyTexture(entry.picture.texture); // a new sprite where a freed one was
+        entry = Entry{};
+        entry.sprite = sprite;
+        entry.file = sprite->file();
+        entry.full_width = sprite->width();
+        entry.full_height = sprite->height();
+        entry.picture.key = sprite.get();
+    }
+    return entry;
+}
+
+bool SdlTextureCache::Fits(const Entry& entry, int width, int height) {
+    const Picture& have = entry.picture;
+    if (!have.texture) {
+        return false;
+    }
+    const bool whole = have.width >= entry.full_width && have.height >= entry.full_height;
+    return whole || (std::min(width, entry.full_width) <= have.width * kRegrow &&
+                     std::min(height, entry.full_height) <= have.height * kRegrow);
+}
+
+Texture SdlTextureCache::Sized(Texture decoded, const Entry& entry, int width, int height) {
+    // Grown once, it gets room to grow on (an elastic scale-in overshoots).
+    const float room = entry.picture.texture ? kHeadroom : 1.0f;
+    const int w = std::clamp(static_cast<int>(std::ceil(width * room)), 1, std::max(1, decoded.width));
+    const int h = std::clamp(static_cast<int>(std::ceil(height * room)), 1, std::max(1, decoded.height));
+    if (w >= decoded.width && h >= decoded.height) {
+        return decoded;
+    }
+    return Scaled(decoded, {0, 0, decoded.width, decoded.height}, w, h);
+}
+
+std::optional<SdlTextureCache::Picture> SdlTextureCache::FromFile(const Want& want) {
+    Entry& entry = FileEntry(want.sprite);
+    if (entry.failed) {
+        return std::nullopt;
+    }
+    if (!Fits(entry, want.width, want.height)) {
+        std::optional<Texture> pixels;
+        if (auto it = prefetched_.find(want.sprite.get()); it != prefetched_.end()) {
+            pixels = std::move(it->second);
+            prefetched_.erase(it);
+        } else if (auto decoded = ImageCodec::DecodeFile(entry.file)) {
+            pixels = Sized(std::move(*decoded), entry, want.width, want.height);
+        }
+        if (!pixels || !Upload(entry, *pixels)) {
+            entry.failed = true;
+            return std::nullopt;
+        }
+    }
+    Picture picture = entry.picture;
+    picture.part = {0, 0, static_cast<float>(picture.width), static_cast<float>(picture.height)};
+    return picture;
+}
+
+bool SdlTextureCache::Upload(Entry& entry, const Texture& pixels) {
+    SDL_DestroyTexture(entry.picture.texture);
+    entry.picture.texture = nullptr;
+    if (pixels.width <= 0 || pixels.height <= 0) {
+        return false;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                             pixels.width, pixels.height);
+    if (!texture) {
+        return false;
+    }
+    SDL_UpdateTexture(texture, nullptr, pixels.rgba.data(), pixels.width * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    entry.picture.texture = texture;
+    entry.picture.width = pixels.width;
+    entry.picture.height = pixels.height;
+    entry.picture.opaque = Opaque(pixels);
+    // Copies made from the old upload are of another picture now.
+    std::erase_if(copies_, [&](auto& item) {
+        if (std::get<0>(item.first) != entry.picture.key) {
+            return false;
+        }
+        SDL_DestroyTexture(item.second.texture);
+        return true;
+    });
+    return true;
+}
+
+std::shared_ptr<const Texture> SdlTextureCache::Pixels(const Entry& entry) {
+    if (TexturePtr source = entry.source.lock()) {
+        return source;
+    }
+    if (entry.file.empty()) {
+        return nullptr;
+    }
+    // The upload may be smaller than the file: the copy is made from the file
+    // itself, at full quality (once per size).
+    auto decoded = ImageCodec::DecodeFile(entry.file);
+    return decoded ? std::make_shared<const Texture>(std::move(*decoded)) : nullptr;
+}
+
+SDL_Texture* SdlTextureCache::ScaledCopy(const Picture& picture, const SDL_Rect& from, int width, int height,
+                                         int frame) {
+    if ((width == from.w && height == from.h) || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+        return nullptr;
+    }
+    auto it = entries_.find(picture.key);
+    if (it == entries_.end()) {
+        return nullptr;
+    }
+    Copy& copy = copies_[{picture.key, from.x, from.y, from.w, from.h, width, height}];
+    copy.seen = copy.last_used == frame - 1 || copy.last_used == frame ? copy.seen + 1 : 1;
+    copy.last_used = frame;
+    if (copy.texture || copy.seen < 2) {
+        return copy.texture;
+    }
+    const std::shared_ptr<const Texture> pixels = Pixels(it->second);
+    if (!pixels) {
+        return nullptr;
+    }
+    // `from` is in the upload's pixels; the pixels may be the larger file.
+    const float fx = static_cast<float>(pixels->width) / static_cast<float>(picture.width);
+    const float fy = static_cast<float>(pixels->height) / static_cast<float>(picture.height);
+    const SDL_Rect part{static_cast<int>(std::lround(from.x * fx)),
+                        static_cast<int>(std::lround(from.y * fy)),
+                        std::max(1, static_cast<int>(std::lround(from.w * fx))),
+                        std::max(1, static_cast<int>(std::lround(from.h * fy)))};
+    const Texture out = Scaled(*pixels, part, width, height);
+    if (out.width != width || out.height != height) {
+        return nullptr;
+    }
+    copy.texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (copy.texture) {
+        SDL_UpdateTexture(copy.texture, nullptr, out.rgba.data(), width * 4);
+    }
+    copy.width = width;
+    copy.height = height;
+    return copy.texture;
+}
+
+void SdlTextureCache::Sweep(int frame, int keep_frames) {
+    std::erase_if(entries_, [](auto& item) {
+        const Entry& e = item.second;
+        if (e.file.empty() ? !e.source.expired() : !e.sprite.expired()) {
+            return false;
+        }
+        SDL_DestroyTexture(e.picture.texture);
+        return true;
+    });
+    std::erase_if(copies_, [&](auto& item) {
+        if (item.second.last_used >= frame - keep_frames && entries_.count(std::get<0>(item.first))) {
+            return false;
+        }
+        SDL_DestroyTexture(item.second.texture);
+        return true;
+    });
+}
+
+std::size_t SdlTextureCache::pixels() const {
+    std::size_t n = 0;
+    for (const auto& [key, entry] : entries_) {
+        n += static_cast<std::size_t>(entry.picture.width) * entry.picture.height;
+    }
+    for (const auto& [key, copy] : copies_) {
+        n += static_cast<std::size_t>(copy.width) * copy.height;
+    }
+    return n;
+}
+
+} // namespace engine

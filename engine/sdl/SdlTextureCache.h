@@ -1,0 +1,109 @@
+#pragma once
+
+// The pictures of the sprites a renderer draws, as SDL textures.
+//
+// A sprite of a file is decoded here, made as small as the output needs
+// (the art is drawn for a canvas of twice the reference size; a 1280 x 720
+// window needs a quarter of its pixels), uploaded, and its decoded pixels are
+// dropped: one copy of each picture stays, at the size it shows. A picture
+// wanted markedly larger later (a bigger window, a zoom past 1.2) is decoded
+// again at that size. Sprites over a texture in memory share that texture's
+// upload, at its own size. Pictures not yet uploaded when a frame starts are
+// decoded on several threads at once (a new scene's or window's art).
+//
+// For the software renderer, a picture drawn at one size frame after frame
+// gets a copy at exactly that size, so that it is blitted instead of scaled
+// every frame.
+
+#include "engine/Math.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Rect;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class SdlTextureCache {
+public:
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int width = 0; // the upload's pixels
+        int height = 0;
+        Rect part;           // the sprite in the upload's pixels, origin at the lower left
+        bool opaque = false; // no pixel lets anything through
+        const void* key = nullptr;
+    };
+    // A sprite wanted `width` x `height` output pixels large (at most its own size counts).
+    struct Want {
+        SpritePtr sprite;
+        int width = 0;
+        int height = 0;
+    };
+
+    explicit SdlTextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~SdlTextureCache();
+    SdlTextureCache(const SdlTextureCache&) = delete;
+    SdlTextureCache& operator=(const SdlTextureCache&) = delete;
+
+    // Decodes and sizes, on several threads, the pictures of files that
+    // have no fitting upload yet; Get uses them in this frame.
+    void Prefetch(const std::vector<Want>& wanted);
+    // The sprite's picture for drawing it at that size; none when it has no pixels.
+    std::optional<Picture> Get(const Want& want);
+    // A copy of the picture's part `from` (top-down pixels) at exactly
+    // width x height, once it has been asked for in two frames running;
+    // null until then, or when the part is that size already.
+    SDL_Texture* ScaledCopy(const Picture& picture, const SDL_Rect& from, int width, int height, int frame);
+    // Frees the uploads of sprites that are gone and the copies not used
+    // in the last `keep_frames` frames.
+    void Sweep(int frame, int keep_frames = 60);
+
+    std::size_t uploads() const { return entries_.size(); }
+    // Pixels held by uploads and copies (4 bytes each).
+    std::size_t pixels() const;
+
+private:
+    struct Entry {
+        Picture picture;
+        std::weak_ptr<const Sprite> sprite; // a file's sprite
+        std::weak_ptr<Texture> source;      // a texture in memory
+        std::filesystem::path file;
+        int full_width = 0; // the file's own size
+        int full_height = 0;
+        bool failed = false;
+    };
+    struct Copy {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        int seen = 0;
+        int last_used = 0;
+    };
+
+    std::optional<Picture> FromMemory(const Sprite& sprite, const TexturePtr& pixels);
+    std::optional<Picture> FromFile(const Want& want);
+    Entry& FileEntry(const SpritePtr& sprite);
+    // Whether the upload shows the file well enough at that size.
+    static bool Fits(const Entry& entry, int width, int height);
+    // The decoded file at the size its upload gets.
+    static Texture Sized(Texture decoded, const Entry& entry, int width, int height);
+    bool Upload(Entry& entry, const Texture& pixels);
+    std::shared_ptr<const Texture> Pixels(const Entry& entry);
+
+    SDL_Renderer* renderer_;
+    std::unordered_map<const void*, Entry> entries_;
+    std::map<std::tuple<const void*, int, int, int, int, int, int>, Copy> copies_;
+    std::unordered_map<const Sprite*, Texture> prefetched_;
+};
+
+} // namespace engine

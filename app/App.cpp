@@ -86,7 +86,8 @@ private:
                 SDL_GetRendererInfo(renderer_->renderer(), &info);
                 engine::Debug::Log(std::string("Video: ") + SDL_GetCurrentVideoDriver() + ", renderer " +
                                    info.name + ", " + std::to_string(renderer_->width()) + "x" +
-                                   std::to_string(renderer_->height()));
+                                   std::to_string(renderer_->height()) + " (open after " +
+                                   std::to_string(Milliseconds(App::Clock::now() - started_)) + " ms)");
                 input_ = std::make_unique<engine::SdlInput>(*renderer_);
                 engine::SdlMixer::Open();
             }

@@ -1,0 +1,115 @@
+// Start-up of the tessaro program to its first drawn frame and its resident
+// memory, over repeated runs: offscreen (--headless) always, in a window when
+// DISPLAY is set. The program reports the first frame itself ("First frame
+// drawn after N ms", from its own start); the peak resident size is the
+// kernel's (wait4).
+//
+//   bench_app_startup [RUNS] [extra tessaro arguments...]
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    double first_frame_ms = -1;
+    long max_rss_kb = 0;
+    int code = -1;
+};
+
+Sample RunOnce(const std::vector<std::string>& args) {
+    int out[2];
+    Sample s;
+    if (::pipe(out) != 0) {
+        return s;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close(out[0]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        s.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        s.max_rss_kb = usage.ru_maxrss;
+    }
+    const std::string key = "First frame drawn after ";
+    if (auto at = text.find(key); at != std::string::npos) {
+        s.first_frame_ms = std::atof(text.c_str() + at + key.size());
+    }
+    if (s.code != 0 || s.first_frame_ms < 0) {
+        std::fprintf(stderr, "run failed (%d):\n%s\n", s.code, text.c_str());
+    }
+    return s;
+}
+
+void Report(const char* what, std::vector<Sample> samples) {
+    if (samples.empty()) {
+        return;
+    }
+    std::sort(samples.begin(), samples.end(),
+              [](const Sample& a, const Sample& b) { return a.first_frame_ms < b.first_frame_ms; });
+    long rss = 0;
+    for (const Sample& s : samples) {
+        rss = std::max(rss, s.max_rss_kb);
+    }
+    std::printf("%-10s runs %2zu  first frame: min %6.1f  median %6.1f  max %6.1f ms   peak RSS %.1f MB\n",
+                what, samples.size(), samples.front().first_frame_ms,
+                samples[samples.size() / 2].first_frame_ms, samples.back().first_frame_ms, rss / 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("tessaro-startup-" + std::to_string(::getpid()));
+    std::vector<std::string> base{TESSARO_APP, "--data-dir", data.string(), "--frames", "1"};
+    for (int i = 2; i < argc; ++i) {
+        base.emplace_back(argv[i]);
+    }
+    std::vector<std::pair<const char*, std::vector<std::string>>> modes{{"headless", base}};
+    modes.back().second.emplace_back("--headless");
+    if (std::getenv("DISPLAY")) {
+        modes.emplace_back("window", base);
+    }
+    int failed = 0;
+    for (auto& [name, args] : modes) {
+        RunOnce(args); // the files in the page cache, as on a second start
+        std::vector<Sample> samples;
+        for (int i = 0; i < runs; ++i) {
+            const Sample s = RunOnce(args);
+            failed += s.code != 0;
+            if (s.first_frame_ms >= 0) {
+                samples.push_back(s);
+            }
+        }
+        Report(name, samples);
+    }
+    std::filesystem::remove_all(data);
+    return failed == 0 ? 0 : 1;
+}

@@ -6,6 +6,8 @@
 #include "server/Text.h"
 #include "session/TClient_Cmds.h"
 
+#include <algorithm>
+
 namespace server {
 
 namespace {
@@ -247,22 +249,22 @@ void ClientService::OnChat_ToFeeling(Session& s, TReq_Chat_ToFeeling& req) {
 
 // ---------------------------------------------------------------- keep-alive
 
-std::chrono::milliseconds ClientService::PingSliceTime() const {
-    return std::max(std::chrono::milliseconds(1), FSettings.ping_interval / kPingSlices);
+int ClientService::PingSlices() const {
+    return static_cast<int>(std::clamp<std::int64_t>(FSettings.ping_interval / kPingSliceTime, 1, 100000));
 }
 
-// The interval is cut into slices and each connection is pinged in the slice
-// of its id, so ten thousand pings do not all leave (and come back) at once.
+// The interval is cut into short slices and each connection is pinged in the
+// slice of its id: ten thousand connections get a few pings every few
+// milliseconds rather than bursts that the lobby's replies wait behind.
 void ClientService::StartKeepAlive() {
-    FServer.Post([this] { FServer.After(PingSliceTime(), [this] { PingSlice(0); }); });
+    FServer.Post([this] { FServer.After(FSettings.ping_interval / PingSlices(), [this] { PingSlice(0); }); });
 }
 
 void ClientService::PingSlice(int slice) {
     std::vector<Session*> silent;
     std::string ping;
-    FServer.ForEachSession([&](Session& s) {
-        if (s.id % kPingSlices != slice)
-            return;
+    int slices = PingSlices();
+    FServer.ForEachSessionOf(slice, slices, [&](Session& s) {
         if (s.pings_unanswered >= FSettings.ping_misses) {
             silent.push_back(&s);
             return;
@@ -277,7 +279,8 @@ void ClientService::PingSlice(int slice) {
                            " pings, closing");
         FServer.Close(*s, false);
     }
-    FServer.After(PingSliceTime(), [this, slice] { PingSlice((slice + 1) % kPingSlices); });
+    FServer.After(FSettings.ping_interval / slices,
+                  [this, slice, slices] { PingSlice((slice + 1) % slices); });
 }
 
 } // namespace server

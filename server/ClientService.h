@@ -56,8 +56,9 @@ private:
     void RefuseLogin(Session& s, const std::string& message);
     void RefuseProfile(Session& s, const std::string& message);
     void PingSlice(int slice);
-    std::chrono::milliseconds PingSliceTime() const;
-    static constexpr int kPingSlices = 100;
+    // The interval is cut into slices of this length (or one slice when shorter).
+    static constexpr std::chrono::milliseconds kPingSliceTime{10};
+    int PingSlices() const;
     void Refused(Session& s, const std::string& what);
 
     GameServer& FServer;

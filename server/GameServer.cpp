@@ -63,6 +63,7 @@ private:
     void Lost(const std::string& why);
 
     GameServer::Impl& FServer;
+    std::string FLabel; // "#id address:port": the I/O side's log name (the user id is the game thread's)
     Strand FStrand;
     Tcp::socket FSocket;
     std::uint8_t FHeader[8] = {};
@@ -103,7 +104,7 @@ struct GameServer::Impl {
 
     void Accept();
     void Dispatch(const std::shared_ptr<Connection>& conn, std::shared_ptr<TBase_Cmd> cmd);
-    void Closed(const std::shared_ptr<Connection>& conn);
+    void Closed(const std::shared_ptr<Connection>& conn, const std::string& why);
 };
 
 // ---------------------------------------------------------------- Connection
@@ -114,6 +115,7 @@ Connection::Connection(GameServer::Impl& server, Tcp::socket socket, int id)
     std::error_code ec;
     auto ep = FSocket.remote_endpoint(ec);
     session.peer = ec ? "?" : ep.address().to_string() + ":" + std::to_string(ep.port());
+    FLabel = "#" + std::to_string(id) + " " + session.peer;
     FSocket.set_option(Tcp::no_delay(true), ec);
 }
 
@@ -161,7 +163,7 @@ void Connection::OnFrame() {
     if (FFrame.capacity() > 4096)
         std::vector<std::uint8_t>().swap(FFrame); // a large frame does not keep its memory
     auto result = reader.Next();
-    auto name = session.Name(); // the id and peer never change after construction
+    const auto& name = FLabel;
     if (result.Kind == net::FrameReader::Error) {
         reader.Clear();
         return Lost("bad frame: " + result.Error);
@@ -256,14 +258,14 @@ void Connection::Lost(const std::string& why) {
     if (FLost)
         return;
     FLost = true;
-    engine::Debug::Log("server: " + session.Name() + ": connection closed: " + why);
     std::error_code ec;
     FSocket.close(ec);
     if (!FWriting) {
         FWrites.clear();
         FQueued = 0;
     }
-    asio::post(FServer.game, [server = &FServer, self = shared_from_this()] { server->Closed(self); });
+    asio::post(FServer.game,
+               [server = &FServer, self = shared_from_this(), why] { server->Closed(self, why); });
 }
 
 // ---------------------------------------------------------------- Impl
@@ -303,8 +305,9 @@ void GameServer::Impl::Dispatch(const std::shared_ptr<Connection>& conn, std::sh
         conn->ReadNext();
 }
 
-void GameServer::Impl::Closed(const std::shared_ptr<Connection>& conn) {
+void GameServer::Impl::Closed(const std::shared_ptr<Connection>& conn, const std::string& why) {
     auto& session = conn->session;
+    engine::Debug::Log("server: " + session.Name() + ": connection closed: " + why);
     if (!connections.erase(session.id))
         return;
     session.closing = true;
@@ -396,8 +399,8 @@ std::size_t GameServer::FrameSize(const TBase_Cmd& cmd) {
 std::string GameServer::Encode(const TBase_Cmd& cmd) {
     auto frame = ThreadEncoder().Encode(cmd);
     if (frame.empty() || frame.size() > kMaxSendFrame) {
-        engine::Debug::Log("server: " + cmd.Job_Id + " not sent: its frame of " + std::to_string(frame.size()) +
-                           " bytes is over the client's bound");
+        engine::Debug::Log("server: " + cmd.Job_Id + " not sent: its frame of " +
+                           std::to_string(frame.size()) + " bytes is over the client's bound");
         return {};
     }
     return std::string(reinterpret_cast<const char*>(frame.data()), frame.size());
@@ -462,6 +465,13 @@ void GameServer::ForEachSession(const std::function<void(Session&)>& fn) {
     for (auto& [id, conn] : FImpl->connections)
         if (!conn->session.closing)
             fn(conn->session);
+}
+
+void GameServer::ForEachSessionOf(int slice, int slices, const std::function<void(Session&)>& fn) {
+    auto& i = *FImpl;
+    for (std::int64_t id = slice > 0 ? slice : slices; id <= i.next_id; id += slices)
+        if (Session* s = FindSession(static_cast<int>(id)); s && !s->closing)
+            fn(*s);
 }
 
 std::size_t GameServer::SessionCount() const {

@@ -56,6 +56,9 @@ public:
     // (marked replaced; it keeps its uid for the services' clean-up), or null.
     Session* SetUser(Session& session, int uid);
     void ForEachSession(const std::function<void(Session&)>& fn);
+    // The sessions of one slice out of `slices` (those whose id leaves that
+    // remainder), at a cost of one lookup per slice's share of the ids given out.
+    void ForEachSessionOf(int slice, int slices, const std::function<void(Session&)>& fn);
     std::size_t SessionCount() const;
 
     using TimerId = std::uint64_t;

@@ -61,6 +61,7 @@ struct Options {
     std::string server = TESSARO_SERVER_BINARY;
     std::string ping_interval_ms; // empty: the server's default
     bool on_board = false;        // every user joins the leaderboard after signing in
+    int io_threads = 0;           // 0: one per server core
 };
 
 std::vector<int> ParseCores(const std::string& text) {
@@ -92,12 +93,21 @@ Options Parse(int argc, char** argv) {
             o.ping_interval_ms = v;
         else if (k == "--on-board")
             o.on_board = v == "1";
+        else if (k == "--io-threads")
+            o.io_threads = std::stoi(v);
         else {
             std::fprintf(stderr, "unknown option %s\n", k.c_str());
             std::exit(2);
         }
     }
     return o;
+}
+
+std::string CoreList(const std::vector<int>& cores) {
+    std::string text;
+    for (int c : cores)
+        text += (text.empty() ? "" : ",") + std::to_string(c);
+    return text;
 }
 
 void RaiseFileLimit() {
@@ -137,7 +147,7 @@ struct ServerProcess {
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2); // the server logs every refusal; keep the figures readable
             close(out[0]);
-            std::string io = std::to_string(o.server_cores.size());
+            std::string io = std::to_string(o.io_threads > 0 ? o.io_threads : o.server_cores.size());
             std::vector<std::string> args = {o.server,        "--data-dir", dir.string(),   "--port", "0",
                                              "--upload-port", "0",          "--io-threads", io};
             if (!o.ping_interval_ms.empty())
@@ -524,8 +534,10 @@ int main(int argc, char** argv) {
     std::printf("tessaro-server load: %d connections requested, %s once a second each, %d s measured%s\n",
                 o.connections, o.request == "player_cc" ? "TReq_Player_CC" : "TReq_Title_Data", o.seconds,
                 o.on_board ? ", every user on the leaderboard" : "");
-    std::printf("server on %zu core(s) (%zu I/O threads); clients on %d thread(s); machine has %u cores\n",
-                o.server_cores.size(), o.server_cores.size(), o.client_threads, cores);
+    std::printf("server on core(s) %s (%zu I/O threads); clients on %d thread(s); machine has %u cores\n",
+                CoreList(o.server_cores).c_str(),
+                o.io_threads > 0 ? static_cast<std::size_t>(o.io_threads) : o.server_cores.size(),
+                o.client_threads, cores);
     std::printf("connections held:   %d (signed in %d, lost %d)\n", held, shared.signed_in.load(),
                 shared.closed.load());
     std::printf("requests measured:  %ld (%.0f/s), replies %zu, late %ld\n", shared.requests.load(),

@@ -1,5 +1,7 @@
 #include "ClientAtTable.h"
 
+#include "MessageGate.h"
+
 #include "engine/PlayerPrefs.h"
 #include "session/TClient.h"
 #include "session/TClient_Config.h"
@@ -52,6 +54,15 @@ bool CarriesTable(TEventArgs::IDs id) {
     }
 }
 
+// The events of the table service's messages, one for each.
+bool FromTableService(TEventArgs::IDs id) {
+    const auto n = static_cast<int>(id);
+    return (n >= static_cast<int>(TEventArgs::IDs::Ret_Enter_Room) &&
+            n <= static_cast<int>(TEventArgs::IDs::Event_Start_Round)) ||
+           (n >= static_cast<int>(TEventArgs::IDs::Event_GetPa) &&
+            n <= static_cast<int>(TEventArgs::IDs::Ret_Test));
+}
+
 long TotalChips(const std::vector<TCmd_Player>& players) {
     return std::accumulate(players.begin(), players.end(), 0L,
                            [](long sum, const TCmd_Player& p) { return sum + p.Chip; });
@@ -67,7 +78,8 @@ ClientAtTable::ClientAtTable(int port, const std::string& device, const std::fil
     flags.Data_Dir = data_dir;
     TClient_Config::Set_Current(TClient_Config::Load(flags));
     engine::PlayerPrefs::Open(TClient_Config::Current().Prefs_File());
-    Table(); // registered before the first table message arrives
+    MessageGate::Instance().Install(); // before the table client registers its decoder
+    Table();                           // registered before the first table message arrives
     FSubscription = TEventArgs::OnEventArgs().Add([this](const TEventArgs& e) { OnEvent(e); });
 }
 
@@ -83,6 +95,7 @@ TTessaro_Client& ClientAtTable::Table() {
 }
 
 bool ClientAtTable::SignIn() {
+    MessageGate::Instance().Close();
     TClient& client = TClient::Instance();
     if (client.Connect_Srevr() != 0 || !Until(IDs::Ret_Connected))
         return false;
@@ -91,10 +104,12 @@ bool ClientAtTable::SignIn() {
 }
 
 void ClientAtTable::Drop() {
+    MessageGate::Instance().Open(); // the receive thread must not wait while it is stopped
     TClient::Instance().Req_Logout();
 }
 
 void ClientAtTable::Frame() {
+    FFrame_Messages = 0;
     TClient::Instance().Update();
 }
 
@@ -125,6 +140,11 @@ void ClientAtTable::OnEvent(const TEventArgs& e) {
         Answer(e.ID);
     if (on_event)
         on_event(e.ID);
+    if (FromTableService(e.ID)) {
+        if (++FFrame_Messages > 1)
+            Fault(e.ID, "a second table message in one frame: the checks saw only the last");
+        MessageGate::Instance().Handled();
+    }
 }
 
 void ClientAtTable::Check(IDs id) {

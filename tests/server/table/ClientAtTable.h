@@ -19,6 +19,8 @@ namespace server::test {
 // that the client keeps against what every table message must hold, and it
 // answers its turns and claim offers the simple way (take a win, otherwise
 // discard the drawn piece and let claims go) through the client's requests.
+// The table messages reach the client one per frame (MessageGate), so every
+// message is checked, not only the last of those that arrive together.
 //
 // Both clients are process-wide; one ClientAtTable lives at a time.
 class ClientAtTable {
@@ -65,6 +67,7 @@ private:
     void Fault(IDs id, const std::string& what);
 
     int FSubscription = 0;
+    int FFrame_Messages = 0;          // table messages handled in the frame under way
     long FTable_Chips = -1;           // the chips at the table when the game started
     std::vector<int> FChips_At_Start; // each seat's chips when the round began
 };

@@ -134,18 +134,33 @@ TEST_F(BadInputTest, AClientThatStopsInTheMiddleOfAFrameIsForgotten) {
 
 class KeepAliveTest : public ServerFixture {};
 
+// Several quiet connections, so that every slice of the ping round has one.
 TEST_F(KeepAliveTest, AConnectionThatLeavesThreePingsUnansweredIsClosed) {
     settings.ping_interval = std::chrono::milliseconds(40);
     StartServer();
-    auto quiet = Guest("quiet");
+    std::vector<std::unique_ptr<TestClient>> quiet;
+    for (int i = 0; i < 6; ++i) {
+        auto c = Connect();
+        c->answer_pings = false; // from the first ping on
+        TReq_Login req;
+        req.Device_ID = "quiet " + std::to_string(i);
+        c->Send(req);
+        ASSERT_TRUE(c->Wait<TRet_Login>("TRet_Login"));
+        quiet.push_back(std::move(c));
+    }
     auto lively = Guest("lively");
-    quiet->answer_pings = false;
-    // Both read (and the lively one answers) until the quiet one is closed.
+    // All read (and the lively one answers) until the quiet ones are closed.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!quiet->WaitClosed(std::chrono::milliseconds(5)) && std::chrono::steady_clock::now() < deadline)
-        lively->Next(std::chrono::milliseconds(5));
-    EXPECT_TRUE(quiet->WaitClosed(std::chrono::milliseconds(1)));
-    EXPECT_EQ(quiet->pings_seen, 3);
+    for (bool all_closed = false; !all_closed && std::chrono::steady_clock::now() < deadline;) {
+        all_closed = true;
+        for (auto& c : quiet)
+            all_closed = c->WaitClosed(std::chrono::milliseconds(3)) && all_closed;
+        lively->Next(std::chrono::milliseconds(3));
+    }
+    for (std::size_t i = 0; i < quiet.size(); ++i) {
+        EXPECT_TRUE(quiet[i]->WaitClosed(std::chrono::milliseconds(3))) << "quiet " << i;
+        EXPECT_EQ(quiet[i]->pings_seen, 3) << "quiet " << i;
+    }
     EXPECT_TRUE(log.Contains("no answer to 3 pings"));
     lively->Send(TReq_Player_CC());
     EXPECT_TRUE(lively->Wait<TRet_Player_CC>("TRet_Player_CC"));

@@ -80,6 +80,10 @@ private:
             w.width = options_.width;
             w.height = options_.height;
             w.fullscreen = options_.fullscreen;
+            using Drawing = engine::SdlRenderer::Drawing;
+            w.drawing = options_.renderer == "gpu"        ? Drawing::Accelerated
+                        : options_.renderer == "software" ? Drawing::Software
+                                                          : Drawing::Auto;
             renderer_ = engine::SdlRenderer::CreateWindow(w, face);
             if (renderer_) {
                 SDL_RendererInfo info{};
@@ -178,7 +182,10 @@ private:
         if (options_.screenshot && last_frame_) {
             Save(*options_.screenshot);
         }
+        const auto shown = App::Clock::now();
         renderer_->Present();
+        // SDL may queue the drawing and run it in Present: both count.
+        draw_time_ += App::Clock::now() - shown;
         if (drawn_ == 1) {
             // From the process's start to the frame on the screen (or in the surface).
             engine::Debug::Log(
@@ -203,7 +210,8 @@ private:
         }
         if (drawn_ > 0) {
             engine::Debug::Log("Frames: " + std::to_string(frames_) + ", drawing " +
-                               std::to_string(Milliseconds(draw_time_) / drawn_) + " ms a frame");
+                               std::to_string(Milliseconds(draw_time_) / drawn_) +
+                               " ms a frame (drawn and shown)");
         }
     }
 

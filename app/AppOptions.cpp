@@ -22,6 +22,13 @@ bool Given(const std::vector<std::string>& args, const std::string& flag) {
     return std::find(args.begin(), args.end(), flag) != args.end();
 }
 
+const std::string& Renderer_Name(const std::string& name, const std::string& what) {
+    if (name != "auto" && name != "gpu" && name != "software") {
+        throw std::invalid_argument(what + " needs auto, gpu or software, not \"" + name + "\"");
+    }
+    return name;
+}
+
 } // namespace
 
 bool Parse_Size(const std::string& text, int& width, int& height) {
@@ -47,14 +54,17 @@ const char* AppOptions::Usage() {
            "[--fullscreen]\n"
            "               [--headless] [--screenshot FILE.png] [--screenshot-dir DIR] [--frames N]\n"
            "               [--autoplay] [--ca-file FILE] [--font FILE] [--scene NAME]\n"
+           "               [--renderer auto|gpu|software]\n"
            "  --headless        no window and no sound: the frames are drawn offscreen (no display needed)\n"
            "  --screenshot F    writes the last frame drawn to F (PNG)\n"
            "  --screenshot-dir  writes one frame a second into the folder (frame-0060.png, ...)\n"
            "  --frames N        ends after N frames (headless default: 60)\n"
            "  --autoplay        the game plays by itself (the shell preview opens its windows in turn)\n"
            "  --ca-file F       trusts the development server's certificate for uploads and downloads\n"
+           "  --renderer R      how a window draws: auto (the graphics card when there is one), gpu, "
+           "software\n"
            "Config file: tessaro.conf in the config folder (the data folder with --data-dir), keys\n"
-           "host, port, window = WxH, fullscreen = 1, ca_file, font, font_index, assets.\n";
+           "host, port, window = WxH, fullscreen = 1, ca_file, font, font_index, assets, renderer.\n";
 }
 
 AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
@@ -103,6 +113,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
             o.font = value();
         } else if (flag == "--scene") {
             o.scene = value();
+        } else if (flag == "--renderer") {
+            o.renderer = Renderer_Name(value(), "--renderer");
         } else {
             throw std::invalid_argument("unknown argument " + flag);
         }
@@ -135,6 +147,9 @@ void AppOptions::Apply_File_Settings(const std::map<std::string, std::string>& s
     }
     if (auto* v = get("assets"); v && !assets) {
         assets = *v;
+    }
+    if (auto* v = get("renderer"); v && !Given(args, "--renderer")) {
+        renderer = Renderer_Name(*v, "config: renderer");
     }
 }
 

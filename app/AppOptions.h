@@ -14,6 +14,7 @@ namespace app {
 // data folder):
 //   window = 1280x720      fullscreen = 1       ca_file = FILE
 //   font = FILE            font_index = 3       assets = DIR
+//   renderer = auto | gpu | software
 // A flag wins over the file.
 struct AppOptions {
     TClient_Config::Flags client;
@@ -30,6 +31,8 @@ struct AppOptions {
     std::optional<std::filesystem::path> font;
     int font_index = 3;
     std::string scene = "Shell";
+    // How a window draws: "auto" (the graphics card when there is one), "gpu", "software".
+    std::string renderer = "auto";
     bool help = false;
 
     // Throws std::invalid_argument with a message for a bad command line.

@@ -153,7 +153,30 @@ struct SdlRenderer::Placed {
     Color color;
 };
 
+bool SdlRenderer::HasGpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without a render node the GL driver rasterises on the processor: SDL's
+    // own software renderer starts faster (no shader compiles) and needs
+    // about 90 MB less.
+    std::error_code ec;
+    for (const auto& node : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (node.path().filename().string().rfind("renderD", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
 std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& options, SdlFonts::Face font) {
+    const bool software =
+        options.drawing == Drawing::Software || (options.drawing == Drawing::Auto && !HasGpu());
+    if (software) {
+        // The window's pixels go to the display directly, not through a GL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -164,8 +187,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& opti
         Debug::Log(std::string("Renderer: no window: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(
-        window, -1, SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    SDL_Renderer* renderer =
+        software
+            ? nullptr
+            : SDL_CreateRenderer(window, -1,
+                                 SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!renderer) {
         // Drivers that refuse an accelerated renderer (the dummy one) still draw in software.
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

@@ -44,13 +44,19 @@ class Text;
 
 class SdlRenderer {
 public:
+    // How a window draws: Auto takes the graphics card when there is one and
+    // SDL's software renderer when GL would only emulate one.
+    enum class Drawing { Auto, Accelerated, Software };
     struct WindowOptions {
         std::string title = "Tessaro";
         int width = 1280;
         int height = 720;
         bool fullscreen = false;
         bool vsync = true;
+        Drawing drawing = Drawing::Auto;
     };
+    // Whether the machine has a graphics card to draw with.
+    static bool HasGpu();
 
     // A window (SDL video must be initialised); none, with the reason in the
     // debug log, when no window can be made.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <numeric>
+#include <utility>
 
 namespace server {
 namespace {
@@ -504,8 +505,11 @@ protected:
     void SetUp() override {
         TableFixture::SetUp();
         OnGameThread([&] {
-            core->Tables().Context().arrange = [](const Lobby::Room&,
-                                                  int banker) -> std::optional<rules::Wall> {
+            // The first round only: the same wall every round would keep one banker forever.
+            core->Tables().Context().arrange =
+                [first = true](const Lobby::Room&, int banker) mutable -> std::optional<rules::Wall> {
+                if (!std::exchange(first, false))
+                    return std::nullopt;
                 return rules_test::arrangedWall(
                     banker, {"傌車車車馬馬相", "帥仕相俥炮兵兵", "傌傌卒兵仕象包", "將士象車卒包士"}, "將");
             };
@@ -532,6 +536,16 @@ TEST_F(ShortStackTest, APayerPaysNoMoreThanItHolds) {
     EXPECT_EQ(seats[1].Score, 101);
     EXPECT_EQ(seats[0].Chip, 0);
     EXPECT_EQ(StoredChips(p->uid), 0);
+    // It plays the game to its end and is then sent back to the lobby.
+    auto removed = p->PlayUntil("TEvent_Leave_Room", 30s);
+    ASSERT_TRUE(removed);
+    auto ev = std::static_pointer_cast<TEvent_Leave_Room>(removed->record);
+    EXPECT_EQ(ev->UId, p->uid);
+    EXPECT_NE(ev->Message->find("新手場需要至少 101 點"), std::string::npos) << *ev->Message;
+    EXPECT_EQ(p->rounds_over, static_cast<int>(std::count_if(p->log.begin(), p->log.end(), [](const auto& l) {
+                  return l.rfind("TEvent_Start_Round", 0) == 0;
+              })));
+    EXPECT_EQ(Seated(1, 1), 0);
     EXPECT_TRUE(p->faults.empty()) << Faults(*p);
 }
 

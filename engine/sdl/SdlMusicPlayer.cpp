@@ -49,10 +49,15 @@ void SdlMusicPlayer::Play(const std::string& name, float fade_out, float fade_in
     }
     has_pending_ = !pending_.empty();
     fade_in_ = fade_in;
-    if (Mix_PlayingMusic() && !Mix_PausedMusic() && fade_out > 0) {
+    if (has_pending_ && Mix_PlayingMusic() && !Mix_PausedMusic() && fade_out > 0) {
         Mix_FadeOutMusic(Milliseconds(fade_out));
-    } else {
-        Mix_HaltMusic();
+        return;
+    }
+    Mix_HaltMusic();
+    if (!has_pending_ && music_) {
+        // Nothing to play: the old track must not come back when looping.
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
     }
 }
 

@@ -103,6 +103,33 @@ TEST_F(TableFixture, TheRoomTellsWhoComesAndGoesWhileItWaits) {
     EXPECT_TRUE(a->faults.empty()) << Faults(*a);
 }
 
+TEST_F(TableFixture, WhenTheJoinWaitEndsComputerPlayersTakeTheFreeSeatsAndTheGameStarts) {
+    OnGameThread([&] {
+        core->Tables().Context().timing.join_wait = 300ms;
+        return 0;
+    });
+    auto a = Sit("wait-a", 1, 12);
+    auto b = Sit("wait-b", 1, 12);
+    auto wait = b->Wait<TEvent_Wait_Join>("TEvent_Wait_Join");
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->TimeOut_Max, 1); // seconds, rounded up
+    // Nobody asks to start; the wait runs out.
+    auto start = b->Wait<TEvent_Start_Game>("TEvent_Start_Game", 5s);
+    ASSERT_TRUE(start);
+    ASSERT_EQ(start->Player_ary->size(), 4u);
+    std::vector<int> ids;
+    for (const auto& seat : *start->Player_ary)
+        ids.push_back(seat.Id);
+    EXPECT_EQ(ids, (std::vector<int>{a->uid, b->uid, 0, 0}));
+    EXPECT_EQ((*start->Player_ary)[2].AvatarNo, 3);
+    EXPECT_EQ((*start->Player_ary)[3].AvatarNo, 4);
+    EXPECT_TRUE(test::PlayTogether({a.get(), b.get()}, *b, "TEvent_Start_Round", 5s));
+    EXPECT_TRUE(std::none_of(b->log.begin(), b->log.end(),
+                             [](const std::string& l) { return l.rfind("TRet_Start_Game", 0) == 0; }));
+    EXPECT_TRUE(a->faults.empty()) << Faults(*a);
+    EXPECT_TRUE(b->faults.empty()) << Faults(*b);
+}
+
 TEST_F(TableFixture, FourPlayersStartAtOnceAndAFifthFindsTheRoomFull) {
     std::vector<std::unique_ptr<TablePlayer>> four;
     for (int i = 0; i < 4; ++i)

@@ -6,6 +6,7 @@
 #include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/Input.h"
+#include "engine/InputField.h"
 #include "engine/Platform.h"
 #include "engine/sdl/SdlInput.h"
 
@@ -199,6 +200,32 @@ TEST_F(PointerMapping, EscapeAndThePhonesBackKeyAreTheBackKey) {
         engine::headless::Headless::Frames(2);
         EXPECT_EQ(watch->frames, ++presses) << SDL_GetKeyName(key);
     }
+}
+
+TEST_F(PointerMapping, TypedTextAndItsKeysReachTheFocusedField) {
+    auto* box = Node("Field", *Canvas(), {0, -200}, {300, 60})->AddComponent<engine::Image>();
+    auto* field = box->gameObject()->AddComponent<engine::InputField>();
+    std::string ended;
+    field->onEndEdit.AddListener([&](const std::string& text) { ended = text; });
+    engine::headless::Headless::Step();
+    EXPECT_EQ(ClickWithMouse(Pixel({640, 160}), Pixel({640, 160})), 0) << "the button is elsewhere";
+    ASSERT_TRUE(field->isFocused());
+    // An IME commits composed text as one text event.
+    for (const char* typed : {"王小", "明", "X"}) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strcpy(e.text.text, typed);
+        input_->Handle(e);
+    }
+    for (SDL_Keycode key : {SDLK_BACKSPACE, SDLK_RETURN}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        input_->Handle(e);
+        engine::headless::Headless::Step();
+    }
+    EXPECT_EQ(field->text(), "王小明");
+    EXPECT_EQ(ended, "王小明");
 }
 
 TEST_F(PointerMapping, ClosingTheWindowQuits) {

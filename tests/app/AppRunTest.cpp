@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -115,6 +116,41 @@ TEST_F(AppRun, UnwritableScreenshotFailsTheRun) {
     EXPECT_EQ(run.code, 1) << run.output;
 }
 
+// The config file in the data folder, and flags over it.
+struct Config {
+    const char* name;
+    const char* file; // tessaro.conf
+    const char* args;
+    int code;
+    int width; // of the frame written, when the run succeeds
+};
+
+class Configured : public AppRun, public ::testing::WithParamInterface<Config> {};
+
+TEST_P(Configured, FileSettingsApplyAndFlagsWin) {
+    const Config& c = GetParam();
+    fs::create_directories(folder / "data");
+    std::ofstream(folder / "data" / "tessaro.conf") << c.file;
+    const fs::path png = folder / "out.png";
+    const Outcome run =
+        Run(std::string("--headless --frames 1 --screenshot '") + png.string() + "' " + c.args);
+    EXPECT_EQ(run.code, c.code) << run.output;
+    if (c.code == 0) {
+        const auto frame = engine::ImageCodec::DecodeFile(png);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->width, c.width);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Configured,
+    ::testing::Values(Config{"WindowSizeFromTheFile", "window = 640x360\n", "", 0, 640},
+                      Config{"SizeFlagWins", "window = 640x360\n", "--size 800x450", 0, 800},
+                      Config{"RendererFromTheFile", "renderer = software\nwindow = 1001x999\n", "", 0, 1001},
+                      Config{"BadRenderer", "renderer = fancy\n", "", 2, 0},
+                      Config{"BadWindow", "window = big\n", "", 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct BadStart {
     const char* name;
     const char* args;
@@ -132,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, BadStarts,
                          ::testing::Values(BadStart{"UnknownFlag", "--headless --nosuch"},
                                            BadStart{"FramesNotANumber", "--headless --frames many"},
                                            BadStart{"SizeWithoutHeight", "--headless --size 1280"},
-                                           BadStart{"MissingValue", "--headless --screenshot"}),
+                                           BadStart{"MissingValue", "--headless --screenshot"},
+                                           BadStart{"UnknownRenderer", "--headless --renderer vulkan"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

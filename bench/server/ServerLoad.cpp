@@ -187,8 +187,9 @@ struct ServerProcess {
         return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 
-    // Time the server's threads waited for a core while runnable, in
-    // seconds: what other work on its cores cost it.
+    // Time the server's threads were runnable but not running, in seconds:
+    // the wake-up delay of each hand-over between threads plus any other
+    // work on its cores.
     double RunQueueSeconds() const {
         double total = 0;
         std::error_code ec;
@@ -546,7 +547,7 @@ int main(int argc, char** argv) {
                 Percentile(lat, 0.99), Percentile(lat, 0.999),
                 lat.empty() ? 0.f : *std::max_element(lat.begin(), lat.end()));
     std::printf("server CPU:         %.1f%% of one core (%.2f s in %.1f s)\n", 100 * cpu / wall, cpu, wall);
-    std::printf("server waited:      %.0f ms a second for its cores (runnable, another task running)\n",
+    std::printf("server run queue:   %.0f ms a second runnable but not running (wake-ups, other tasks)\n",
                 1000 * waited / wall);
     std::printf("server memory:      %.1f MB resident (peak %.1f MB, idle %.1f MB), %.2f KB per connection\n",
                 rss / 1024.0, hwm / 1024.0, idle_rss / 1024.0,

@@ -1,7 +1,8 @@
 // Resident memory of the client's engine with every asset of the catalogue
 // loaded: the handles, then every picture decoded and drawn once by the
-// software renderer at 1280 x 720, then every effect decoded for the mixer
-// (run it with SDL_AUDIODRIVER=dummy where there is no sound card). Prints the
+// software renderer at 1280 x 720, then every effect converted for the mixer
+// (run it with SDL_AUDIODRIVER=dummy where there is no sound card). The
+// renderer and the mixer keep what they converted within their budgets. Prints the
 // resident size (VmRSS) and its peak (VmHWM) after each step.
 
 #include "engine/AudioClip.h"
@@ -18,8 +19,8 @@
 #include "engine/sdl/SdlRenderer.h"
 
 #include <cstdio>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,13 +81,13 @@ int main() {
     std::printf("%zu pictures, %zu sounds\n", sprites.size(), clips.size());
     Print("every asset loaded (handles)");
 
-    // Each picture drawn once, 40 at a time, at its size on the canvas (half
+    // Each picture drawn once, 8 at a time (a window's worth), at its size on the canvas (half
     // its pixels: the art is made for twice the canvas).
     engine::GameObject* canvas = engine::SceneManager::Active().Canvas();
     std::size_t drawn = 0;
-    for (std::size_t i = 0; i < sprites.size(); i += 40) {
+    for (std::size_t i = 0; i < sprites.size(); i += 8) {
         engine::GameObject* batch = engine::GameObject::Create("Batch", canvas);
-        for (std::size_t j = i; j < std::min(sprites.size(), i + 40); ++j) {
+        for (std::size_t j = i; j < std::min(sprites.size(), i + 8); ++j) {
             if (!sprites[j]) {
                 continue;
             }
@@ -103,8 +104,8 @@ int main() {
     std::printf("%zu pictures drawn\n", drawn);
     Print("every picture decoded and drawn once");
 
-    std::printf("%zu pictures uploaded, %.1f M pixels\n", renderer->pictures().uploads(),
-                renderer->pictures().pixels() / 1e6);
+    std::printf("%zu pictures kept, %.1f MB of uploads\n", renderer->pictures().uploads(),
+                renderer->pictures().pixels() * 4 / 1048576.0);
 
     // Every effect as the mixer plays it (music is streamed from its file).
     if (engine::SdlMixer::Open()) {
@@ -113,7 +114,8 @@ int main() {
         for (const auto& clip : clips) {
             chunks += device->ChunkFor(clip, 1.0f) != nullptr;
         }
-        std::printf("%zu effects ready to play\n", chunks);
+        std::printf("%zu effects converted, %zu kept (%.1f MB)\n", chunks, device->cachedChunks(),
+                    device->cachedBytes() / 1048576.0);
         Print("every effect decoded for the mixer");
         device.reset(); // its chunks go while the device is open
         engine::SdlMixer::Close();

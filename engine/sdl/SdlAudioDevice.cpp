@@ -88,6 +88,7 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const AudioClipPtr& clip, float pitch) {
     const Key key{clip.get(), PitchKey(pitch)};
     if (auto it = chunks_.find(key); it != chunks_.end()) {
         if (it->second.clip.lock() == clip) {
+            it->second.last_played = ++asked_;
             return it->second.chunk;
         }
         Mix_FreeChunk(it->second.chunk); // a new clip at a freed clip's address
@@ -95,10 +96,49 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const AudioClipPtr& clip, float pitch) {
     }
     Entry entry = Convert(*clip, pitch);
     entry.clip = clip;
+    entry.last_played = ++asked_;
     Mix_Chunk* chunk = entry.chunk;
     // The vector's buffer stays where it is when the entry moves into the map.
     chunks_.emplace(key, std::move(entry));
+    Trim(chunk);
     return chunk;
+}
+
+bool SdlAudioDevice::Sounding(const Mix_Chunk* chunk) {
+    for (int ch = 0; ch < SdlMixer::kEffectChannels; ++ch) {
+        if (Mix_Playing(ch) && Mix_GetChunk(ch) == chunk) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t SdlAudioDevice::cachedBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, entry] : chunks_) {
+        bytes += entry.chunk ? entry.chunk->alen : 0;
+    }
+    return bytes;
+}
+
+void SdlAudioDevice::Trim(const Mix_Chunk* keep) {
+    std::size_t bytes = cachedBytes();
+    while (bytes > budget_) {
+        auto oldest = chunks_.end();
+        for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
+            if (it->second.chunk != keep &&
+                (oldest == chunks_.end() || it->second.last_played < oldest->second.last_played) &&
+                !Sounding(it->second.chunk)) {
+                oldest = it;
+            }
+        }
+        if (oldest == chunks_.end()) {
+            return; // everything left is sounding
+        }
+        bytes -= oldest->second.chunk ? oldest->second.chunk->alen : 0;
+        Mix_FreeChunk(oldest->second.chunk);
+        chunks_.erase(oldest);
+    }
 }
 
 void SdlAudioDevice::PlayOneShot(const AudioClipPtr& clip, float volume, float pitch) {
@@ -126,10 +166,8 @@ void SdlAudioDevice::ForgetUnused() {
         if (!item.second.clip.expired()) {
             return false;
         }
-        for (int ch = 0; ch < SdlMixer::kEffectChannels; ++ch) {
-            if (Mix_Playing(ch) && Mix_GetChunk(ch) == item.second.chunk) {
-                return false;
-            }
+        if (Sounding(item.second.chunk)) {
+            return false;
         }
         Mix_FreeChunk(item.second.chunk);
         return true;

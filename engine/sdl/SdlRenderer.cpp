@@ -311,6 +311,7 @@ void SdlRenderer::Draw() {
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    pictures_->Trim(frame_);
     if (frame_ % 60 == 0) {
         texts_->Sweep(frame_);
         pictures_->Sweep(frame_);
@@ -389,7 +390,7 @@ void SdlRenderer::DrawImage(const Image& image, const GameObject& object) {
     }
     const RectTransform& rt = *object.rectTransform();
     const Rect r = ImageRect(image);
-    const std::optional<SdlTextureCache::Picture> picture = pictures_->Get(WantOf(image));
+    const std::optional<SdlTextureCache::Picture> picture = pictures_->Get(WantOf(image), frame_);
     SDL_Texture* texture = picture ? picture->texture : nullptr;
     const Rect sprite_rect = picture ? picture->part : Rect{};
     const int tw = picture ? picture->width : 1, th = picture ? picture->height : 1;

@@ -90,6 +90,7 @@ public:
     // Images and texts drawn by the last Draw.
     int drawnLastFrame() const { return drawn_; }
     const SdlTextureCache& pictures() const { return *pictures_; }
+    SdlTextureCache& pictures() { return *pictures_; }
 
 private:
     SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, SdlFonts::Face font);

@@ -15,8 +15,10 @@ namespace engine {
 
 namespace {
 
-// Decoding threads for a frame with many new pictures.
+// Decoding threads for a frame with many new pictures, fewer for big ones:
+// the full-size decodes in flight stay under this many bytes.
 constexpr unsigned kDecoders = 8;
+constexpr std::size_t kDecodeBytes = 40u << 20;
 // A picture is uploaded again only when wanted this much larger than it is.
 constexpr float kRegrow = 1.2f;
 // ... and then with room for this much more.
@@ -132,8 +134,13 @@ void SdlTextureCache::Prefetch(const std::vector<Want>& wanted) {
             }
         }
     };
-    const unsigned threads = std::min<unsigned>(
-        {kDecoders, static_cast<unsigned>(jobs.size()), std::max(1u, std::thread::hardware_concurrency())});
+    std::size_t largest = 1;
+    for (const Want* j : jobs) {
+        largest = std::max(largest, static_cast<std::size_t>(j->sprite->width()) * j->sprite->height() * 4);
+    }
+    const unsigned threads = std::max(1u, std::min<unsigned>({kDecoders, static_cast<unsigned>(jobs.size()),
+                                                              static_cast<unsigned>(kDecodeBytes / largest),
+                                                              std::thread::hardware_concurrency()}));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) {
         pool.emplace_back(work);
@@ -154,18 +161,56 @@ void SdlTextureCache::Prefetch(const std::vector<Want>& wanted) {
 #endif
 }
 
-std::optional<SdlTextureCache::Picture> SdlTextureCache::Get(const Want& want) {
+std::optional<SdlTextureCache::Picture> SdlTextureCache::Get(const Want& want, int frame) {
     if (!want.sprite) {
         return std::nullopt;
     }
+    std::optional<Picture> picture;
     if (OwnDecode(*want.sprite)) {
-        return FromFile(want);
+        picture = FromFile(want);
+    } else if (TexturePtr pixels = want.sprite->texture();
+               pixels && pixels->width > 0 && pixels->height > 0) {
+        picture = FromMemory(*want.sprite, pixels);
     }
-    TexturePtr pixels = want.sprite->texture();
-    if (!pixels || pixels->width <= 0 || pixels->height <= 0) {
-        return std::nullopt;
+    if (picture) {
+        entries_[picture->key].last_used = frame;
     }
-    return FromMemory(*want.sprite, pixels);
+    return picture;
+}
+
+void SdlTextureCache::Trim(int frame) {
+    std::size_t bytes = 0;
+    std::vector<std::pair<int, const void*>> old;
+    for (const auto& [key, entry] : entries_) {
+        bytes += static_cast<std::size_t>(entry.picture.width) * entry.picture.height * 4;
+        if (entry.picture.texture && entry.last_used < frame) {
+            old.emplace_back(entry.last_used, key);
+        }
+    }
+    if (bytes <= budget_) {
+        return;
+    }
+    std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [last_used, key] : old) {
+        if (bytes <= budget_) {
+            break;
+        }
+        Entry& entry = entries_.at(key);
+        bytes -= static_cast<std::size_t>(entry.picture.width) * entry.picture.height * 4;
+        DropCopies(key);
+        SDL_DestroyTexture(entry.picture.texture);
+        entries_.erase(key);
+    }
+}
+
+void SdlTextureCache::DropCopies(const void* key) {
+    std::erase_if(copies_, [&](auto& item) {
+        if (std::get<0>(item.first) != key) {
+            return false;
+        }
+        SDL_DestroyTexture(item.second.texture);
+        return true;
+    });
 }
 
 std::optional<SdlTextureCache::Picture> SdlTextureCache::FromMemory(const Sprite& sprite,
@@ -261,14 +306,7 @@ bool SdlTextureCache::Upload(Entry& entry, const Texture& pixels) {
     entry.picture.width = pixels.width;
     entry.picture.height = pixels.height;
     entry.picture.opaque = Opaque(pixels);
-    // Copies made from the old upload are of another picture now.
-    std::erase_if(copies_, [&](auto& item) {
-        if (std::get<0>(item.first) != entry.picture.key) {
-            return false;
-        }
-        SDL_DestroyTexture(item.second.texture);
-        return true;
-    });
+    DropCopies(entry.picture.key); // made from the old upload
     return true;
 }
 

@@ -11,6 +11,11 @@
 // upload, at its own size. Pictures not yet uploaded when a frame starts are
 // decoded on several threads at once (a new scene's or window's art).
 //
+// The uploads are held within a budget: past it, the pictures drawn longest
+// ago go (not those of the frame being drawn) and are decoded again when
+// they show again, so that memory follows the screens in use rather than
+// every picture ever shown.
+//
 // For the software renderer, a picture drawn at one size frame after frame
 // gets a copy at exactly that size, so that it is blitted instead of scaled
 // every frame.
@@ -50,6 +55,8 @@ public:
         int height = 0;
     };
 
+    static constexpr std::size_t kDefaultBudget = 32u << 20; // bytes of uploads
+
     explicit SdlTextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~SdlTextureCache();
     SdlTextureCache(const SdlTextureCache&) = delete;
@@ -58,8 +65,9 @@ public:
     // Decodes and sizes, on several threads, the pictures of files that
     // have no fitting upload yet; Get uses them in this frame.
     void Prefetch(const std::vector<Want>& wanted);
-    // The sprite's picture for drawing it at that size; none when it has no pixels.
-    std::optional<Picture> Get(const Want& want);
+    // The sprite's picture for drawing it at that size in `frame`; none when
+    // it has no pixels.
+    std::optional<Picture> Get(const Want& want, int frame);
     // A copy of the picture's part `from` (top-down pixels) at exactly
     // width x height, once it has been asked for in two frames running;
     // null until then, or when the part is that size already.
@@ -67,6 +75,9 @@ public:
     // Frees the uploads of sprites that are gone and the copies not used
     // in the last `keep_frames` frames.
     void Sweep(int frame, int keep_frames = 60);
+    // Frees the uploads drawn longest ago, none of `frame`'s, until they fit the budget.
+    void Trim(int frame);
+    void SetBudget(std::size_t bytes) { budget_ = bytes; }
 
     std::size_t uploads() const { return entries_.size(); }
     // Pixels held by uploads and copies (4 bytes each).
@@ -81,6 +92,7 @@ private:
         int full_width = 0; // the file's own size
         int full_height = 0;
         bool failed = false;
+        int last_used = 0;
     };
     struct Copy {
         SDL_Texture* texture = nullptr;
@@ -99,11 +111,13 @@ private:
     static Texture Sized(Texture decoded, const Entry& entry, int width, int height);
     bool Upload(Entry& entry, const Texture& pixels);
     std::shared_ptr<const Texture> Pixels(const Entry& entry);
+    void DropCopies(const void* key);
 
     SDL_Renderer* renderer_;
     std::unordered_map<const void*, Entry> entries_;
     std::map<std::tuple<const void*, int, int, int, int, int, int>, Copy> copies_;
     std::unordered_map<const Sprite*, Texture> prefetched_;
+    std::size_t budget_ = kDefaultBudget;
 };
 
 } // namespace engine

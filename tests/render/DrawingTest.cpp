@@ -9,6 +9,7 @@
 #include "engine/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -217,6 +218,39 @@ TEST_F(Drawing, FilePictureIsUploadedAtTheSizeItShows) {
     }
     EXPECT_FALSE(sprite->decoded()) << "the decoded file is not kept besides its upload";
     std::filesystem::remove(file);
+}
+
+TEST_F(Drawing, PicturesPastTheBudgetGoAndComeBackWhenShownAgain) {
+    // Three pictures of 100 x 100 in memory; room for two uploads.
+    renderer_->pictures().SetBudget(2 * 100 * 100 * 4);
+    std::vector<engine::Image*> images;
+    for (int i = 0; i < 3; ++i) {
+        auto texture = std::make_shared<engine::Texture>(100, 100);
+        for (std::size_t k = 0; k < texture->rgba.size(); k += 4) {
+            texture->rgba[k + i] = 255; // red, green, blue
+            texture->rgba[k + 3] = 255;
+        }
+        auto* image =
+            Node("Picture", *Canvas(), {-200.0f + 200 * i, 0}, {100, 100})->AddComponent<engine::Image>();
+        image->sprite = engine::Sprite::FromTexture("P" + std::to_string(i), texture);
+        image->gameObject()->SetActive(false);
+        images.push_back(image);
+    }
+    for (int i : {0, 1, 2, 0}) {
+        for (auto* image : images) {
+            image->gameObject()->SetActive(image == images[i]);
+        }
+        const Pixel p = At(Frame(), 440 + 200 * i, 360);
+        EXPECT_EQ((std::array<int, 3>{p.r, p.g, p.b}[i]), 255) << "picture " << i;
+        EXPECT_LE(renderer_->pictures().uploads(), 2u);
+    }
+    // All three on screen at once: none of a frame's own pictures goes.
+    for (auto* image : images) {
+        image->gameObject()->SetActive(true);
+    }
+    const engine::Texture frame = Frame();
+    EXPECT_EQ(renderer_->pictures().uploads(), 3u);
+    EXPECT_EQ(At(frame, 640, 360).g, 255);
 }
 
 TEST_F(Drawing, AlphaIsNotInheritedFromTheParent) {

@@ -6,6 +6,7 @@
 #include "engine/AudioClip.h"
 #include "engine/Resources.h"
 #include "engine/headless/Headless.h"
+#include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/SdlMixer.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,27 @@ TEST_F(SdlSound, EffectsSoundOnTheirOwnChannelsAtTheirPitch) {
     EXPECT_EQ(Mix_Playing(-1), 3);
     Audio::Effects().StopAll();
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(SdlSound, ConvertedEffectsStayWithinTheBudgetExceptThoseSounding) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(engine::SdlMixer::Open());
+    engine::SdlAudioDevice device;
+    // One second at 44.1 kHz stereo, 16 bits: 176,400 bytes each; room for two.
+    device.SetBudget(2 * 176400);
+    std::vector<engine::AudioClipPtr> clips;
+    for (int i = 0; i < 4; ++i) {
+        clips.push_back(std::make_shared<engine::AudioClip>("C" + std::to_string(i),
+                                                            std::vector<float>(44100, 0.1f), 1, 44100));
+    }
+    device.PlayOneShot(clips[0], 1, 1); // keeps sounding for a second
+    for (int i = 1; i < 4; ++i) {
+        ASSERT_TRUE(device.ChunkFor(clips[i], 1));
+    }
+    EXPECT_LE(device.cachedBytes(), 2u * 176400);
+    EXPECT_EQ(device.cachedChunks(), 2u) << "the sounding one and the newest";
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the sounding effect was not cut";
+    ASSERT_TRUE(device.ChunkFor(clips[1], 1)) << "a dropped one converts again";
 }
 
 TEST_F(SdlSound, MusicByTrackNameWithPauseResumeAndStop) {

@@ -1,6 +1,7 @@
 #include "engine/sdl/SdlTextureCache.h"
 
 #include "engine/ImageCodec.h"
+#include "engine/sdl/ScaledDecode.h"
 
 #include <SDL.h>
 #ifdef __GLIBC__
@@ -15,72 +16,12 @@ namespace engine {
 
 namespace {
 
-// Decoding threads for a frame with many new pictures, fewer for big ones:
-// the full-size decodes in flight stay under this many bytes.
+// Decoding threads for a frame with many new pictures.
 constexpr unsigned kDecoders = 8;
-constexpr std::size_t kDecodeBytes = 40u << 20;
 // A picture is uploaded again only when wanted this much larger than it is.
 constexpr float kRegrow = 1.2f;
 // ... and then with room for this much more.
 constexpr float kHeadroom = 1.25f;
-
-// A part of a picture made smaller: each target pixel averages the whole
-// source pixels it covers, weighted by their alpha so that clear pixels
-// leave no dark fringe. A picture shown at half its size stays smooth.
-Texture BoxScaled(const Texture& pixels, const SDL_Rect& from, int width, int height) {
-    Texture out(width, height);
-    std::vector<int> xs(static_cast<std::size_t>(width) + 1);
-    for (int x = 0; x <= width; ++x) {
-        xs[x] = from.x + static_cast<int>(static_cast<long long>(x) * from.w / width);
-    }
-    for (int y = 0; y < height; ++y) {
-        const int y0 = from.y + static_cast<int>(static_cast<long long>(y) * from.h / height);
-        const int y1 =
-            std::max(y0 + 1, from.y + static_cast<int>(static_cast<long long>(y + 1) * from.h / height));
-        for (int x = 0; x < width; ++x) {
-            const int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
-            std::uint64_t r = 0, g = 0, b = 0, alpha = 0;
-            for (int sy = y0; sy < y1; ++sy) {
-                const std::uint8_t* p = pixels.Pixel(x0, sy);
-                for (int sx = x0; sx < x1; ++sx, p += 4) {
-                    r += p[0] * p[3];
-                    g += p[1] * p[3];
-                    b += p[2] * p[3];
-                    alpha += p[3];
-                }
-            }
-            std::uint8_t* o = out.Pixel(x, y);
-            const auto n = static_cast<std::uint64_t>((x1 - x0) * (y1 - y0));
-            if (alpha > 0) {
-                o[0] = static_cast<std::uint8_t>((r + alpha / 2) / alpha);
-                o[1] = static_cast<std::uint8_t>((g + alpha / 2) / alpha);
-                o[2] = static_cast<std::uint8_t>((b + alpha / 2) / alpha);
-            }
-            o[3] = static_cast<std::uint8_t>((alpha + n / 2) / n);
-        }
-    }
-    return out;
-}
-
-// A part of a picture made larger (on one side at least): SDL's bilinear stretch.
-Texture LinearScaled(const Texture& pixels, const SDL_Rect& from, int width, int height) {
-    Texture out(width, height);
-    SDL_Surface* src =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
-                                           pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(out.rgba.data(), width, height, 32, width * 4,
-                                                          SDL_PIXELFORMAT_RGBA32);
-    SDL_Rect part = from;
-    const bool ok = src && dst && SDL_SoftStretchLinear(src, &part, dst, nullptr) == 0;
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(dst);
-    return ok ? out : Texture{};
-}
-
-Texture Scaled(const Texture& pixels, const SDL_Rect& from, int width, int height) {
-    return width <= from.w && height <= from.h ? BoxScaled(pixels, from, width, height)
-                                               : LinearScaled(pixels, from, width, height);
-}
 
 bool Opaque(const Texture& pixels) {
     for (std::size_t i = 3; i < pixels.rgba.size(); i += 4) {
@@ -128,18 +69,11 @@ void SdlTextureCache::Prefetch(const std::vector<Want>& wanted) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            if (auto decoded = ImageCodec::DecodeFile(jobs[i]->sprite->file())) {
-                done[i] = Sized(std::move(*decoded), entries_.at(jobs[i]->sprite.get()), jobs[i]->width,
-                                jobs[i]->height);
-            }
+            const auto [w, h] = Target(entries_.at(jobs[i]->sprite.get()), jobs[i]->width, jobs[i]->height);
+            done[i] = DecodeScaled(jobs[i]->sprite->file(), w, h);
         }
     };
-    std::size_t largest = 1;
-    for (const Want* j : jobs) {
-        largest = std::max(largest, static_cast<std::size_t>(j->sprite->width()) * j->sprite->height() * 4);
-    }
     const unsigned threads = std::max(1u, std::min<unsigned>({kDecoders, static_cast<unsigned>(jobs.size()),
-                                                              static_cast<unsigned>(kDecodeBytes / largest),
                                                               std::thread::hardware_concurrency()}));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) {
@@ -254,15 +188,11 @@ bool SdlTextureCache::Fits(const Entry& entry, int width, int height) {
                      std::min(height, entry.full_height) <= have.height * kRegrow);
 }
 
-Texture SdlTextureCache::Sized(Texture decoded, const Entry& entry, int width, int height) {
+std::pair<int, int> SdlTextureCache::Target(const Entry& entry, int width, int height) {
     // Grown once, it gets room to grow on (an elastic scale-in overshoots).
     const float room = entry.picture.texture ? kHeadroom : 1.0f;
-    const int w = std::clamp(static_cast<int>(std::ceil(width * room)), 1, std::max(1, decoded.width));
-    const int h = std::clamp(static_cast<int>(std::ceil(height * room)), 1, std::max(1, decoded.height));
-    if (w >= decoded.width && h >= decoded.height) {
-        return decoded;
-    }
-    return Scaled(decoded, {0, 0, decoded.width, decoded.height}, w, h);
+    return {std::clamp(static_cast<int>(std::ceil(width * room)), 1, std::max(1, entry.full_width)),
+            std::clamp(static_cast<int>(std::ceil(height * room)), 1, std::max(1, entry.full_height))};
 }
 
 std::optional<SdlTextureCache::Picture> SdlTextureCache::FromFile(const Want& want) {
@@ -275,8 +205,9 @@ std::optional<SdlTextureCache::Picture> SdlTextureCache::FromFile(const Want& wa
         if (auto it = prefetched_.find(want.sprite.get()); it != prefetched_.end()) {
             pixels = std::move(it->second);
             prefetched_.erase(it);
-        } else if (auto decoded = ImageCodec::DecodeFile(entry.file)) {
-            pixels = Sized(std::move(*decoded), entry, want.width, want.height);
+        } else {
+            const auto [w, h] = Target(entry, want.width, want.height);
+            pixels = DecodeScaled(entry.file, w, h);
         }
         if (!pixels || !Upload(entry, *pixels)) {
             entry.failed = true;
@@ -349,7 +280,7 @@ SDL_Texture* SdlTextureCache::ScaledCopy(const Picture& picture, const SDL_Rect&
                         static_cast<int>(std::lround(from.y * fy)),
                         std::max(1, static_cast<int>(std::lround(from.w * fx))),
                         std::max(1, static_cast<int>(std::lround(from.h * fy)))};
-    const Texture out = Scaled(*pixels, part, width, height);
+    const Texture out = ScaledPart(*pixels, part, width, height);
     if (out.width != width || out.height != height) {
         return nullptr;
     }

@@ -107,8 +107,8 @@ private:
     Entry& FileEntry(const SpritePtr& sprite);
     // Whether the upload shows the file well enough at that size.
     static bool Fits(const Entry& entry, int width, int height);
-    // The decoded file at the size its upload gets.
-    static Texture Sized(Texture decoded, const Entry& entry, int width, int height);
+    // The size the file's upload gets when wanted at width x height.
+    static std::pair<int, int> Target(const Entry& entry, int width, int height);
     bool Upload(Entry& entry, const Texture& pixels);
     std::shared_ptr<const Texture> Pixels(const Entry& entry);
     void DropCopies(const void* key);

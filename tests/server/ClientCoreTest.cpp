@@ -2,6 +2,7 @@
 // stores) against the real server in this process: what the player's lobby
 // shows comes out of the server's replies as the client reads them.
 
+#include "MediaSamples.h"
 #include "ServerFixture.h"
 
 #include "engine/PlayerPrefs.h"
@@ -11,6 +12,7 @@
 #include "net/TEventArgs.h"
 #include "server/Lobby.h"
 #include "server/TitleService.h"
+#include "server/UploadServer.h"
 #include "session/TClient.h"
 #include "session/TClient_Config.h"
 #include "session/THelper.h"
@@ -19,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <httplib.h>
 
 namespace server {
 namespace {
@@ -49,7 +52,32 @@ protected:
             Client().Update();
         TEventArgs::OnEventArgs().Remove(subscription);
         Client().Error_Messag.clear();
+        Client().Binding_Type("");
+        Client().Binding_Account.reset();
+        Client().Binding_Picture_Url.reset();
         ServerFixture::TearDown();
+    }
+
+    // A client of the upload endpoint that trusts the server's own CA.
+    std::unique_ptr<httplib::SSLClient> Uploads() {
+        auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", core->UploadPort());
+        c->set_ca_cert_path(core->Certificates().ca_cert.string().c_str());
+        c->enable_server_certificate_verification(true);
+        return c;
+    }
+    // The text of a member of the reply's "data" object ("" when missing).
+    static std::string DataMember(const std::string& body, const std::string& name) {
+        auto key = "\"" + name + "\":\"";
+        auto at = body.find(key);
+        if (body.rfind("{\"data\":{", 0) != 0 || at == std::string::npos)
+            return "";
+        at += key.size();
+        return body.substr(at, body.find('"', at) - at);
+    }
+    // The path of an address on the upload endpoint.
+    std::string PathOf(const std::string& url) {
+        auto base = core->Uploads().Urls().base;
+        return url.rfind(base, 0) == 0 ? url.substr(base.size()) : "?";
     }
 
     static TClient& Client() { return TClient::Instance(); }
@@ -213,6 +241,100 @@ TEST_F(ClientCoreTest, ChatAndProfileGoBothWaysBetweenTheClientAndOthers) {
     ASSERT_TRUE(said);
     EXPECT_EQ(said->Get<int>("UId"), friend_login.UID);
     EXPECT_EQ(said->Get<std::string>("Text").value_or(""), "你好");
+}
+
+TEST_F(ClientCoreTest, AGamesAccountSignsInToTheSameUserOnAnyDeviceWithItsPicture) {
+    Client().Binding_Type(TClient::GooglePlay);
+    Client().Binding_Account = "g-4711";
+    Client().Binding_Picture_Url = "https://example.org/g-4711.png";
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    int uid = Client().Binding_UID;
+    // Picture -1 is the account's own picture.
+    ASSERT_TRUE(
+        Ask(IDs::Ret_Update_ProFile, [] { Client().Req_Update_ProFile(1, -1, std::nullopt, "帳號"); }));
+    EXPECT_EQ(Owner().Image_No, -1);
+    EXPECT_EQ(Owner().Image_Url.value_or(""), "https://example.org/g-4711.png");
+
+    auto elsewhere = Connect();
+    TReq_Login req;
+    req.Device_ID = "another-phone";
+    req.Binding_Type = "GooglePlay";
+    req.Binding_Account = "g-4711";
+    auto from = events.size();
+    elsewhere->Send(req);
+    auto ret = elsewhere->Wait<TRet_Login>("TRet_Login");
+    ASSERT_TRUE(ret && !ret->Error);
+    EXPECT_EQ(ret->UID, uid);
+    ASSERT_TRUE(Until(IDs::Event_Logout, from)) << "the account moved to the other device";
+}
+
+TEST_F(ClientCoreTest, AnUploadedPhotoBecomesThePictureThatItsAddressServes) {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    auto jpeg = test::MakeJpeg(96, 96);
+    httplib::MultipartFormDataItems form = {
+        {"AppId", "TFaceImage", "", ""},
+        {"Class", "TFaceImage", "", ""},
+        {"Method", "UploadImage", "", ""},
+        {"Cmd", "{\"UId\":" + std::to_string(Client().Binding_UID) + "}", "", ""},
+        {"ImageData", jpeg, "ImageData", "application/octet-stream"},
+    };
+    auto http = Uploads();
+    auto res = http->Post("/", form);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    auto crc = DataMember(res->body, "Crc32");
+    ASSERT_FALSE(crc.empty()) << res->body;
+
+    auto* updated = Ask(IDs::Ret_Update_ProFile, [&] { Client().Req_Update_ProFile(1, -2, crc, "照片"); });
+    ASSERT_TRUE(updated);
+    EXPECT_FALSE(updated->Get<bool>("Error"));
+    EXPECT_EQ(Owner().Image_No, -2);
+    auto url = Owner().Image_Url.value_or("");
+    auto got = http->Get(PathOf(url));
+    ASSERT_TRUE(got) << url;
+    EXPECT_EQ(got->status, 200) << url;
+    EXPECT_EQ(got->get_header_value("Content-Type"), "image/jpeg");
+    EXPECT_EQ(got->body, jpeg);
+}
+
+TEST_F(ClientCoreTest, AnUploadedVoiceMessageIsRelayedAndServedAsAnMp3) {
+    TRet_Login pal_login;
+    auto pal = Guest("pal", &pal_login);
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    std::string mulaw;
+    for (int i = 0; i < 8000; ++i)
+        mulaw += static_cast<char>(test::MuLawEncode((i % 40 < 20) ? 6000 : -6000));
+    httplib::MultipartFormDataItems form = {
+        {"AppId", "TVoiceTalk", "", ""},
+        {"Class", "TVoiceTalk", "", ""},
+        {"Method", "UploadVoice", "", ""},
+        {"Cmd",
+         "{\"Token\":\"" + settings.upload_token +
+             "\",\"Frequency\":8000,\"Channels\":1,\"Bytes_Per_Sample\":2}",
+         "", ""},
+        {"WaveData", test::Zip(mulaw), "WaveData", "application/octet-stream"},
+    };
+    auto http = Uploads();
+    auto res = http->Post("/", form);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    auto url = DataMember(res->body, "Voice_Url");
+    ASSERT_FALSE(url.empty()) << res->body;
+
+    auto* own = Ask(IDs::Event_Chat_Voice, [&] { Client().Req_Chat_Voice(url); });
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->Get<std::string>("Voice_Url").value_or(""), url);
+    auto heard = pal->Wait<TEvent_Chat_Voice>("TEvent_Chat_Voice");
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->UId, Client().Binding_UID);
+    EXPECT_EQ(heard->Voice_Url, url);
+    auto got = http->Get(PathOf(url));
+    ASSERT_TRUE(got) << url;
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->get_header_value("Content-Type"), "audio/mpeg");
+    auto audio = test::DecodeMp3(got->body);
+    EXPECT_EQ(audio.rate, 8000);
+    EXPECT_NEAR(static_cast<double>(audio.samples.size()), 8000.0, 8000 * 0.05);
 }
 
 TEST_F(ClientCoreTest, ASignInOfTheSameDeviceElsewhereSignsTheClientOut) {

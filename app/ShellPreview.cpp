@@ -10,6 +10,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
+#include "session/THelper.h"
 #include "shell/TBusy_Window.h"
 #include "shell/TDiscount_Window.h"
 #include "shell/TFader_Image.h"
@@ -127,6 +128,8 @@ void ShellPreview::Build(GameObject& canvas, bool autoplay) {
 }
 
 void ShellPreview::Start() {
+    // The title screen's music, as the lobby plays it.
+    THelper::PlayMusic("Cuban_Sandwich", 0.5f, 0.5f, true);
     if (autoplay_) {
         StartCoroutine(Tour());
     }

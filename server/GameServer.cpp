@@ -364,7 +364,6 @@ void GameServer::Stop() {
         for (auto& [id, conn] : i.connections)
             conn->Close(false);
     });
-    i.work.reset();
     // The connections wind down on their own; whatever is left after half a
     // second is stopped.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
@@ -383,6 +382,9 @@ void GameServer::Stop() {
         });
     };
     asio::post(i.game, [wait] { (*wait)(); });
+    // Only now: with nothing else left to do the threads could return before
+    // the check runs, and the check would never break its own cycle.
+    i.work.reset();
     for (auto& t : i.threads)
         t.join();
     i.threads.clear();

@@ -46,6 +46,8 @@ public:
         const auto face = Font_Of(options_);
         if (!face) {
             engine::Debug::Log("Font: no Noto Sans CJK TC (package fonts-noto-cjk); texts are not drawn");
+        } else {
+            engine::Debug::Log("Font: " + face->file.string() + ", face " + std::to_string(face->index));
         }
         if (!Open_Output(face.value_or(engine::SdlFonts::Face{}))) {
             return 1;

@@ -15,7 +15,8 @@ namespace {
 const std::string kServiceId = TTessaro_Service_Id;
 
 std::int64_t UnixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -23,8 +24,9 @@ std::int64_t UnixNow() {
 
 TableService::TableService(GameServer& server, Store& store, Lobby& lobby, const Settings& settings,
                            TitleService& title)
-    : FServer(server), FLobby(lobby),
-      FContext{server, store, title, TableTiming::From(settings), {}, settings.seed, UnixNow, {}, {}} {
+    : FServer(server),
+      FLobby(lobby), FContext{server,  store, title, TableTiming::From(settings), {}, settings.seed,
+                              UnixNow, {},    {}} {
     FContext.on_empty = [this](int area_id, int room_id) {
         FServer.Post([this, area_id, room_id] { Drop(area_id, room_id); });
     };

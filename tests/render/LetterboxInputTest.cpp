@@ -8,6 +8,7 @@
 #include "engine/Input.h"
 #include "engine/InputField.h"
 #include "engine/Platform.h"
+#include "engine/Screen.h"
 #include "engine/sdl/SdlInput.h"
 
 #include <SDL.h>
@@ -250,6 +251,64 @@ TEST_F(PointerMapping, ADroppedPictureAnswersTheGalleryAndOtherFilesDoNot) {
                                 [&](std::optional<std::string> path) { picked = path; });
     engine::headless::Headless::Frames(2);
     EXPECT_EQ(picked, "/home/player/Photo.JPG");
+}
+
+} // namespace
+
+namespace {
+
+// A real window on SDL's dummy video driver (no display needed), resized
+// the way a player drags its corner.
+class ResizedWindow : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        engine::SdlRenderer::WindowOptions options;
+        options.drawing = engine::SdlRenderer::Drawing::Software;
+        renderer_ = engine::SdlRenderer::CreateWindow(options, face_.value_or(engine::SdlFonts::Face{}));
+        ASSERT_TRUE(renderer_);
+        input_ = std::make_unique<engine::SdlInput>(*renderer_);
+    }
+    void TearDown() override {
+        input_.reset();
+        renderer_.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ::unsetenv("SDL_VIDEODRIVER");
+        RenderTest::TearDown();
+    }
+    std::unique_ptr<engine::SdlInput> input_;
+};
+
+TEST_F(ResizedWindow, CanvasFollowsTheNewSizeAndThePointerStillHitsTheButton) {
+    Backdrop();
+    auto* image = Node("Button", *Canvas(), {0, 0}, {200, 100})->AddComponent<engine::Image>();
+    auto* button = image->gameObject()->AddComponent<engine::Button>();
+    button->targetGraphic = image;
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    SDL_SetWindowSize(renderer_->window(), 1001, 999);
+    input_->Poll(); // the size change reaches the renderer and the screen
+    EXPECT_EQ(renderer_->width(), 1001);
+    EXPECT_EQ(renderer_->height(), 999);
+    EXPECT_EQ(engine::Screen::width(), 1001);
+    const engine::Texture frame = Frame();
+    EXPECT_EQ(frame.width, 1001);
+    const auto black = [](const Pixel& p) { return p.r == 0 && p.g == 0 && p.b == 0; };
+    EXPECT_TRUE(black(At(frame, 500, 100))) << "a bar above the canvas";
+    EXPECT_TRUE(IsBackdrop(At(frame, 500, 250)));
+    // The window's centre is the button's.
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = 500;
+        e.button.y = 499;
+        input_->Handle(e);
+    }
+    engine::headless::Headless::Step();
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace

@@ -105,11 +105,14 @@ TEST_F(TableFixture, TheRoomTellsWhoComesAndGoesWhileItWaits) {
 
 TEST_F(TableFixture, WhenTheJoinWaitEndsComputerPlayersTakeTheFreeSeatsAndTheGameStarts) {
     OnGameThread([&] {
-        core->Tables().Context().timing.join_wait = 300ms;
+        core->Tables().Context().timing.join_wait = 500ms;
         return 0;
     });
-    auto a = Sit("wait-a", 1, 12);
-    auto b = Sit("wait-b", 1, 12);
+    // Both signed in first, so that the second one enters well within the wait.
+    auto a = SignIn("wait-a");
+    auto b = SignIn("wait-b");
+    a->Enter(1, 12);
+    b->Enter(1, 12);
     auto wait = b->Wait<TEvent_Wait_Join>("TEvent_Wait_Join");
     ASSERT_TRUE(wait);
     EXPECT_EQ(wait->TimeOut_Max, 1); // seconds, rounded up
@@ -120,7 +123,8 @@ TEST_F(TableFixture, WhenTheJoinWaitEndsComputerPlayersTakeTheFreeSeatsAndTheGam
     std::vector<int> ids;
     for (const auto& seat : *start->Player_ary)
         ids.push_back(seat.Id);
-    EXPECT_EQ(ids, (std::vector<int>{a->uid, b->uid, 0, 0}));
+    std::sort(ids.begin(), ids.begin() + 2); // the two came in either order
+    EXPECT_EQ(ids, (std::vector<int>{std::min(a->uid, b->uid), std::max(a->uid, b->uid), 0, 0}));
     EXPECT_EQ((*start->Player_ary)[2].AvatarNo, 3);
     EXPECT_EQ((*start->Player_ary)[3].AvatarNo, 4);
     EXPECT_TRUE(test::PlayTogether({a.get(), b.get()}, *b, "TEvent_Start_Round", 5s));

@@ -394,12 +394,27 @@ int GameServer::Port() const {
     return FImpl->port;
 }
 
+// A message goes out plain when its plain frame fits the client's bound (the
+// client takes a payload whose length word has its top four bits clear as it
+// is), else compressed. Deflating every table message cost the game thread
+// more than the rules and the table views together.
+std::span<const std::uint8_t> GameServer::EncodeFrame(const TBase_Cmd& cmd) {
+    thread_local std::string body;
+    body.clear();
+    cmd.Append_Json(body);
+    auto& encoder = ThreadEncoder();
+    auto frame = encoder.Encode(cmd.Cmd_Id, cmd.Job_Id, body, false);
+    if (frame.size() > kMaxSendFrame)
+        frame = encoder.Encode(cmd.Cmd_Id, cmd.Job_Id, body, true);
+    return frame;
+}
+
 std::size_t GameServer::FrameSize(const TBase_Cmd& cmd) {
-    return ThreadEncoder().Encode(cmd).size();
+    return EncodeFrame(cmd).size();
 }
 
 std::string GameServer::Encode(const TBase_Cmd& cmd) {
-    auto frame = ThreadEncoder().Encode(cmd);
+    auto frame = EncodeFrame(cmd);
     if (frame.empty() || frame.size() > kMaxSendFrame) {
         engine::Debug::Log("server: " + cmd.Job_Id + " not sent: its frame of " +
                            std::to_string(frame.size()) + " bytes is over the client's bound");

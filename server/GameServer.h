@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 class TBase_Cmd;
@@ -76,6 +77,8 @@ public:
     struct Impl;
 
 private:
+    static std::span<const std::uint8_t> EncodeFrame(const TBase_Cmd& cmd);
+
     std::unique_ptr<Impl> FImpl;
 };
 

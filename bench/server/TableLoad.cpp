@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -350,6 +351,14 @@ void PrintLatency(const char* what, const std::vector<float>& v) {
                 v.empty() ? 0.f : *std::max_element(v.begin(), v.end()));
 }
 
+// This process's CPU time: the bots' load, to see that they keep up.
+double BotCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
 template <class Done> bool WaitFor(Done done, Clock::duration limit) {
     auto deadline = Clock::now() + limit;
     while (!done()) {
@@ -401,6 +410,7 @@ int main(int argc, char** argv) {
     double cpu0 = server.CpuSeconds();
     double busy0 = bench::LoadServer::CoreBusySeconds(o.server_cores);
     long preempted0 = server.Preemptions();
+    double bots0 = BotCpuSeconds();
     auto t0 = Clock::now();
     shared.measuring = true;
     // For a profiler to attach to the server for the window.
@@ -411,6 +421,7 @@ int main(int argc, char** argv) {
     double cpu = server.CpuSeconds() - cpu0;
     double others = bench::LoadServer::CoreBusySeconds(o.server_cores) - busy0 - cpu;
     long preempted = server.Preemptions() - preempted0;
+    double bots_cpu = BotCpuSeconds() - bots0;
     long rss = server.StatusKb("VmRSS");
     long hwm = server.StatusKb("VmHWM");
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // answers in flight
@@ -453,6 +464,8 @@ int main(int argc, char** argv) {
     std::printf("server cores:       other processes used %.1f%% of one core there; the server was "
                 "preempted %ld times\n",
                 std::max(0.0, 100 * others / wall), preempted);
+    std::printf("bots CPU:           %.1f%% of one core over %d thread(s)\n", 100 * bots_cpu / wall,
+                threads_n);
     std::printf("server memory:      %.1f MB resident (peak %.1f MB, idle %.1f MB), %.2f KB per connection\n",
                 rss / 1024.0, hwm / 1024.0, idle_rss / 1024.0,
                 connections > 0 ? double(rss - idle_rss) / connections : 0.0);

@@ -1,6 +1,7 @@
 #include "ClientAtTable.h"
 
 #include "MessageGate.h"
+#include "TableInvariants.h"
 
 #include "engine/PlayerPrefs.h"
 #include "session/TClient.h"
@@ -18,19 +19,9 @@ namespace server::test {
 namespace {
 
 constexpr int kPieces = 56;
-constexpr int kFaceDown = -1;
 
 std::size_t Size(const TArray<int>& a) {
     return a ? a->size() : 0;
-}
-
-const std::vector<int>& Codes(const TArray<int>& a) {
-    static const std::vector<int> none;
-    return a ? *a : none;
-}
-
-bool IsFace(int code) {
-    return code >= 1 && code <= 14;
 }
 
 // The events that replace the client's seats with the whole table.
@@ -190,7 +181,7 @@ void ClientAtTable::Check(IDs id) {
             Fault(id, "not dealt from the front to the banker first");
         if (Size(t.Dice_ary) != 3)
             Fault(id, "not three dice");
-        for (int face : Codes(t.Dice_ary))
+        for (int face : TableInvariants::Codes(t.Dice_ary))
             if (face < 0 || face > 5)
                 Fault(id, "a die shows " + std::to_string(face));
     }
@@ -208,93 +199,29 @@ void ClientAtTable::Check(IDs id) {
 void ClientAtTable::CheckSeats(IDs id, bool shown) {
     const TTessaro_Client& t = Table();
     const auto& players = t.Player_List;
-    if (players.size() != 4)
-        return Fault(id, "not four seats");
-    if (t.Chess_Idx < 0 || t.Chess_Idx > t.Chess_End || t.Chess_End > kPieces)
-        Fault(id, "wall positions " + std::to_string(t.Chess_Idx) + ".." + std::to_string(t.Chess_End));
-    if (FTable_Chips >= 0 && TotalChips(players) != FTable_Chips)
+    const TableInvariants table{
+        .players = players,
+        .chess_idx = t.Chess_Idx,
+        .chess_end = t.Chess_End,
+        .sea = TableInvariants::Codes(t.SeaPa_ary),
+        .own = Seat(),
+        .shown = shown,
+    };
+    for (const auto& fault : table.Faults())
+        Fault(id, fault);
+    if (FTable_Chips >= 0 && players.size() == 4 && TotalChips(players) != FTable_Chips)
         Fault(id, "the table holds " + std::to_string(TotalChips(players)) + " chips, not " +
                       std::to_string(FTable_Chips));
-    const int own = Seat();
-    std::size_t pieces = static_cast<std::size_t>(t.Chess_End - t.Chess_Idx) + Size(t.SeaPa_ary);
-    std::vector<int> seen(15, 0);
-    for (int code : Codes(t.SeaPa_ary))
-        IsFace(code) ? ++seen[code] : (Fault(id, "a bad code in the sea"), 0);
-    for (int i = 0; i < 4; ++i) {
-        const auto& p = players[i];
-        const std::string who = "seat " + std::to_string(i) + " ";
-        if (Size(p.HuTai_ary) != 20 || Size(p.HuTai_Banker_ary) != 2)
-            Fault(id, who + "scoring arrays of the wrong size");
-        const auto& hand = Codes(p.HandPa_ary);
-        const std::size_t melds = (p.PaSet0_Type != 0) + (p.PaSet1_Type != 0);
-        const std::size_t waiting = 7 - 3 * melds;
-        if (hand.size() < waiting || hand.size() > waiting + 1 || (p.HandPa && hand.size() != waiting + 1))
-            Fault(id, who + "holds " + std::to_string(hand.size()) + " pieces with " + std::to_string(melds) +
-                          " melds" + (p.HandPa ? " and a drawn one" : ""));
-        const bool visible = shown || i == own;
-        for (int code : hand) {
-            if (visible ? !IsFace(code) : code != kFaceDown)
-                Fault(id, who + (visible ? "shows a bad code" : "shows a hidden piece"));
-            if (IsFace(code))
-                ++seen[code];
-        }
-        pieces += hand.size();
-        for (auto [type, ary] :
-             {std::pair{p.PaSet0_Type, &p.PaSet0_ary}, std::pair{p.PaSet1_Type, &p.PaSet1_ary}}) {
-            const auto& codes = Codes(*ary);
-            if (type == 0) {
-                if (!codes.empty())
-                    Fault(id, who + "has codes in an empty meld");
-                continue;
-            }
-            if (type < 0 || type > 4 || codes.size() != (type >= 3 ? 4u : 3u))
-                Fault(id, who + "has a meld of type " + std::to_string(type) + " with " +
-                              std::to_string(codes.size()) + " codes");
-            const bool hidden_four = type == 4 && !visible;
-            for (std::size_t k = 0; k < codes.size(); ++k) {
-                if (hidden_four && k < 3 ? codes[k] != kFaceDown : !IsFace(codes[k]))
-                    Fault(id, who + "shows a meld wrongly");
-                if (IsFace(codes[k]))
-                    ++seen[codes[k]];
-            }
-            pieces += codes.size();
-        }
-    }
-    if (pieces != kPieces)
-        Fault(id, std::to_string(pieces) + " pieces on the table");
-    for (int code = 1; code <= 14; ++code)
-        if (seen[code] > 4)
-            Fault(id, std::to_string(seen[code]) + " copies of " + std::to_string(code));
 }
 
 void ClientAtTable::CheckRoundOver() {
-    const auto id = IDs::Event_RoundOver;
     const auto& players = Table().Player_List;
     ++rounds_over;
     if (players.size() != 4)
         return;
     last_round = players;
-    long sum = 0;
-    bool anyone_won = false;
-    for (std::size_t i = 0; i < players.size(); ++i) {
-        const auto& p = players[i];
-        sum += p.Score;
-        anyone_won = anyone_won || p.Winner;
-        if (i < FChips_At_Start.size() && p.Chip - FChips_At_Start[i] != p.Score)
-            Fault(id, "seat " + std::to_string(i) + " chips moved by " +
-                          std::to_string(p.Chip - FChips_At_Start[i]) + ", score " + std::to_string(p.Score));
-        if ((p.Winner && p.Score < 0) || (p.Loster && p.Score > 0) || (p.Winner && p.Loster))
-            Fault(id, "seat " + std::to_string(i) + " scores " + std::to_string(p.Score) + " as winner " +
-                          std::to_string(p.Winner) + ", payer " + std::to_string(p.Loster));
-        const auto& tai = Codes(p.HuTai_ary);
-        if (!p.Winner && std::any_of(tai.begin(), tai.end(), [](int v) { return v != 0; }))
-            Fault(id, "seat " + std::to_string(i) + " scores items without a win");
-    }
-    if (sum != 0)
-        Fault(id, "the scores add up to " + std::to_string(sum));
-    if (!anyone_won &&
-        std::any_of(players.begin(), players.end(), [](const TCmd_Player& p) { return p.Score; }))
-        Fault(id, "chips moved in a drawn round");
+    for (const auto& fault : TableInvariants::RoundOverFaults(players, FChips_At_Start))
+        Fault(IDs::Event_RoundOver, fault);
 }
 
 void ClientAtTable::Answer(IDs id) {
@@ -303,9 +230,9 @@ void ClientAtTable::Answer(IDs id) {
         const int own = Seat();
         if (t.Can_GMo)
             return t.Req_GMo();
-        if (own < 0 || Codes(t.Player_List[own].HandPa_ary).empty())
+        if (own < 0 || TableInvariants::Codes(t.Player_List[own].HandPa_ary).empty())
             return;
-        t.Req_PutPa(Codes(t.Player_List[own].HandPa_ary).back(), false);
+        t.Req_PutPa(TableInvariants::Codes(t.Player_List[own].HandPa_ary).back(), false);
         return;
     }
     if (id == IDs::Event_Menu)

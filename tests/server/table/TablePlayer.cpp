@@ -1,22 +1,13 @@
 #include "TablePlayer.h"
 
+#include "TableInvariants.h"
+
 #include <algorithm>
 #include <numeric>
 
 namespace server::test {
 
-namespace {
-
-std::size_t Size(const TArray<int>& a) {
-    return a ? a->size() : 0;
-}
-
-const std::vector<int>& Codes(const TArray<int>& a) {
-    static const std::vector<int> none;
-    return a ? *a : none;
-}
-
-} // namespace
+namespace {} // namespace
 
 void TablePlayer::Enter(int area, int room) {
     TReq_Enter_Room req;
@@ -62,8 +53,6 @@ void TablePlayer::Fault(const std::string& job, const std::string& what) {
 void TablePlayer::Check(const Message& m) {
     auto* cmd = m.record.get();
     if (auto* t = dynamic_cast<TTable_Event_Cmd*>(cmd)) {
-        if (m.job == "TEvent_Start_Round")
-            in_round = true;
         bool over = m.job == "TEvent_RoundOver";
         CheckTable(*t, over);
         if (m.job == "TEvent_Start_Round") {
@@ -73,17 +62,8 @@ void TablePlayer::Check(const Message& m) {
         }
         if (over) {
             ++rounds_over;
-            in_round = false;
-            long sum = 0;
-            for (std::size_t i = 0; i < players.size(); ++i) {
-                sum += players[i].Score;
-                if (i < chips_at_start.size() && players[i].Chip - chips_at_start[i] != players[i].Score)
-                    Fault(m.job, "seat " + std::to_string(i) + " chips moved by " +
-                                     std::to_string(players[i].Chip - chips_at_start[i]) + ", score " +
-                                     std::to_string(players[i].Score));
-            }
-            if (sum != 0)
-                Fault(m.job, "the scores add up to " + std::to_string(sum));
+            for (const auto& fault : TableInvariants::RoundOverFaults(players, chips_at_start))
+                Fault(m.job, fault);
             last_round = players;
         }
         return;
@@ -116,64 +96,19 @@ void TablePlayer::Check(const Message& m) {
 }
 
 void TablePlayer::CheckTable(const TTable_Event_Cmd& t, bool over) {
-    const std::string job = t.Job_Id;
     if (!t.Player_ary || t.Player_ary->size() != 4)
-        return Fault(job, "not four seats");
+        return Fault(t.Job_Id, "not four seats");
     players = *t.Player_ary;
-    if (t.Chess_Idx < 0 || t.Chess_Idx > t.Chess_End || t.Chess_End > 56)
-        Fault(job, "wall positions " + std::to_string(t.Chess_Idx) + ".." + std::to_string(t.Chess_End));
-    const int own = Seat();
-    std::size_t pieces = static_cast<std::size_t>(t.Chess_End - t.Chess_Idx) + Size(t.SeaPa_ary);
-    std::vector<int> seen(15, 0);
-    for (int code : Codes(t.SeaPa_ary))
-        code >= 1 && code <= 14 ? ++seen[code] : (Fault(job, "a bad code in the sea"), 0);
-    for (int i = 0; i < 4; ++i) {
-        const auto& p = players[i];
-        const std::string who = "seat " + std::to_string(i) + " ";
-        if (Size(p.HuTai_ary) != 20 || Size(p.HuTai_Banker_ary) != 2)
-            Fault(job, who + "scoring arrays of the wrong size");
-        const auto& hand = Codes(p.HandPa_ary);
-        int melds = (p.PaSet0_Type != 0) + (p.PaSet1_Type != 0);
-        std::size_t want = 7 - 3 * melds;
-        if (hand.size() > 8 || (!p.HandPa && hand.size() > 7))
-            Fault(job, who + "holds " + std::to_string(hand.size()) + " pieces");
-        if (hand.size() != want && hand.size() != want + 1)
-            Fault(job, who + "holds " + std::to_string(hand.size()) + " pieces with " +
-                           std::to_string(melds) + " melds");
-        const bool visible = over || i == own;
-        for (int code : hand) {
-            if (visible ? (code < 1 || code > 14) : code != -1)
-                Fault(job, who + (visible ? "shows a bad code" : "shows a hidden piece"));
-            if (code >= 1 && code <= 14)
-                ++seen[code];
-        }
-        pieces += hand.size();
-        for (auto [type, ary] :
-             {std::pair{p.PaSet0_Type, &p.PaSet0_ary}, std::pair{p.PaSet1_Type, &p.PaSet1_ary}}) {
-            const auto& codes = Codes(*ary);
-            if (type == 0) {
-                if (!codes.empty())
-                    Fault(job, who + "has codes in an empty meld");
-                continue;
-            }
-            if (codes.size() != (type >= 3 ? 4u : 3u))
-                Fault(job, who + "has a meld of " + std::to_string(codes.size()));
-            bool hidden_four = type == 4 && !visible;
-            for (std::size_t k = 0; k < codes.size(); ++k) {
-                bool should_hide = hidden_four && k < 3;
-                if (should_hide ? codes[k] != -1 : (codes[k] < 1 || codes[k] > 14))
-                    Fault(job, who + "shows a meld wrongly");
-                if (codes[k] >= 1 && codes[k] <= 14)
-                    ++seen[codes[k]];
-            }
-            pieces += codes.size();
-        }
-    }
-    if (in_round && pieces != 56)
-        Fault(job, std::to_string(pieces) + " pieces on the table");
-    for (int code = 1; code <= 14; ++code)
-        if (seen[code] > 4)
-            Fault(job, std::to_string(seen[code]) + " copies of " + std::to_string(code));
+    const TableInvariants table{
+        .players = players,
+        .chess_idx = t.Chess_Idx,
+        .chess_end = t.Chess_End,
+        .sea = TableInvariants::Codes(t.SeaPa_ary),
+        .own = Seat(),
+        .shown = over,
+    };
+    for (const auto& fault : table.Faults())
+        Fault(t.Job_Id, fault);
 }
 
 bool TablePlayer::Answer(const Message& m) {

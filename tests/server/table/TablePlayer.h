@@ -70,7 +70,6 @@ private:
 
     std::vector<TCmd_Player> players;
     std::vector<int> chips_at_start; // each seat's chips when the round began
-    bool in_round = false;
 };
 
 // Plays several players at once, each answering the simple way, until

@@ -199,15 +199,8 @@ void ClientAtTable::Check(IDs id) {
 void ClientAtTable::CheckSeats(IDs id, bool shown) {
     const TTessaro_Client& t = Table();
     const auto& players = t.Player_List;
-    const TableInvariants table{
-        .players = players,
-        .chess_idx = t.Chess_Idx,
-        .chess_end = t.Chess_End,
-        .sea = TableInvariants::Codes(t.SeaPa_ary),
-        .own = Seat(),
-        .shown = shown,
-    };
-    for (const auto& fault : table.Faults())
+    for (const auto& fault :
+         TableInvariants::Faults(players, t.Chess_Idx, t.Chess_End, t.SeaPa_ary, Seat(), shown))
         Fault(id, fault);
     if (FTable_Chips >= 0 && players.size() == 4 && TotalChips(players) != FTable_Chips)
         Fault(id, "the table holds " + std::to_string(TotalChips(players)) + " chips, not " +

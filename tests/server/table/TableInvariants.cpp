@@ -28,7 +28,10 @@ const std::vector<int>& TableInvariants::Codes(const TArray<int>& codes) {
     return codes ? *codes : none;
 }
 
-std::vector<std::string> TableInvariants::Faults() const {
+std::vector<std::string> TableInvariants::Faults(const std::vector<TCmd_Player>& players, int chess_idx,
+                                                 int chess_end, const TArray<int>& sea_codes, int own,
+                                                 bool shown) {
+    const std::vector<int>& sea = Codes(sea_codes);
     std::vector<std::string> faults;
     if (players.size() != 4)
         return {"not four seats"};

@@ -10,19 +10,14 @@ namespace server::test {
 // What every table message must hold, as one recipient sees the table. The
 // table players of the tests check each message they get against these.
 struct TableInvariants {
-    const std::vector<TCmd_Player>& players;
-    int chess_idx = 0;
-    int chess_end = 0;
-    const std::vector<int>& sea;
-    int own = -1;       // the recipient's player number, -1 for an onlooker
-    bool shown = false; // round over: every hand face up
-
     // Four seats; the wall positions in order; 56 pieces in the wall, the
     // sea, the hands and the melds; every hand of its size; the own hand and
     // the melds face up, the other hands face down (a concealed four shows
-    // only its fourth piece) until round over; no code more than four times;
-    // both scoring arrays of their sizes for every seat.
-    std::vector<std::string> Faults() const;
+    // only its fourth piece) until round over (`shown`); no code more than
+    // four times; both scoring arrays of their sizes for every seat. `own` is
+    // the recipient's player number, -1 for an onlooker.
+    static std::vector<std::string> Faults(const std::vector<TCmd_Player>& players, int chess_idx,
+                                           int chess_end, const TArray<int>& sea, int own, bool shown);
 
     // The codes of an array; none when it is absent.
     static const std::vector<int>& Codes(const TArray<int>& codes);

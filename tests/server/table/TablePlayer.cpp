@@ -99,15 +99,8 @@ void TablePlayer::CheckTable(const TTable_Event_Cmd& t, bool over) {
     if (!t.Player_ary || t.Player_ary->size() != 4)
         return Fault(t.Job_Id, "not four seats");
     players = *t.Player_ary;
-    const TableInvariants table{
-        .players = players,
-        .chess_idx = t.Chess_Idx,
-        .chess_end = t.Chess_End,
-        .sea = TableInvariants::Codes(t.SeaPa_ary),
-        .own = Seat(),
-        .shown = over,
-    };
-    for (const auto& fault : table.Faults())
+    for (const auto& fault :
+         TableInvariants::Faults(players, t.Chess_Idx, t.Chess_End, t.SeaPa_ary, Seat(), over))
         Fault(t.Job_Id, fault);
 }
 

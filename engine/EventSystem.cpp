@@ -26,6 +26,12 @@ State& S() {
     return state;
 }
 
+// The focused field, when it takes text.
+InputField* TypingField() {
+    InputField* f = S().focus.get();
+    return f && f->IsInteractable() ? f : nullptr;
+}
+
 bool IsTarget(GameObject& o) {
     for (std::size_t i = 0; i < o.componentCount(); ++i) {
         Component* c = o.GetComponentAt(i);
@@ -161,8 +167,14 @@ void EventSystem::PointerMove(Vec2 point) {
 }
 
 void EventSystem::TypeText(const std::string& text) {
-    if (InputField* f = S().focus.get(); f && f->IsInteractable()) {
+    if (InputField* f = TypingField()) {
         f->Type(text);
+    }
+}
+
+void EventSystem::ComposeText(const std::string& composing) {
+    if (InputField* f = TypingField()) {
+        f->Compose(composing);
     }
 }
 
@@ -177,6 +189,7 @@ void EventSystem::SetFocus(InputField* field) {
     }
     S().focus = field;
     if (old) {
+        old->Compose({}); // a composition never outlives the focus
         old->onEndEdit.Invoke(old->text());
     }
 }

@@ -25,6 +25,7 @@ public:
     static void PointerUp(Vec2 point, GameObject* target = nullptr);
     static void PointerMove(Vec2 point);
     static void TypeText(const std::string& text);
+    static void ComposeText(const std::string& composing);
 
     // The nearest object from `from` up to the root with a component handling kind.
     static GameObject* HandlerOf(PointerKind kind, GameObject* from);

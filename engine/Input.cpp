@@ -90,6 +90,9 @@ void Input::BeginFrame() {
             s.typed += e.text;
             EventSystem::TypeText(e.text);
             break;
+        case InputEvent::Type::Compose:
+            EventSystem::ComposeText(e.text);
+            break;
         }
     }
 }

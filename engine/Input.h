@@ -5,8 +5,9 @@
 // Contract: a backend (or a test) injects events at any time; they are the
 // input of the next frame. At its start the frame loop hands pointer events
 // to the event system in order (down and up on the top-most object under the
-// pointer, a click when down and up meet the same control), typed text to the
-// focused text input, and keeps the keys pressed for GetKeyDown during that
+// pointer, a click when down and up meet the same control), typed text and
+// the IME's composition (Compose: what is being composed, "" when it ends) to
+// the focused text input, and keeps the keys pressed for GetKeyDown during that
 // frame. Pointer positions are in canvas units. An event with a target object
 // skips the hit test and goes to that object as if the pointer were over it
 // (the headless backend's "click the object named X").
@@ -23,7 +24,7 @@ class GameObject;
 enum class Key { Back, Return, Backspace };
 
 struct InputEvent {
-    enum class Type { PointerDown, PointerUp, PointerMove, KeyDown, Text };
+    enum class Type { PointerDown, PointerUp, PointerMove, KeyDown, Text, Compose };
     Type type = Type::PointerDown;
     Vec2 position;
     Key key = Key::Back;

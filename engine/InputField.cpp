@@ -54,11 +54,15 @@ void InputField::Set(std::string text, bool notify) {
         return;
     }
     text_ = std::move(text);
-    if (textComponent) {
-        textComponent->text = text_;
-    }
+    Show();
     if (notify) {
         onValueChanged.Invoke(text_);
+    }
+}
+
+void InputField::Show() {
+    if (textComponent) {
+        textComponent->text = text_ + composition_;
     }
 }
 
@@ -78,7 +82,16 @@ void InputField::DeactivateInputField() {
     }
 }
 
+void InputField::Compose(const std::string& composing) {
+    if (composing == composition_) {
+        return;
+    }
+    composition_ = composing;
+    Show();
+}
+
 void InputField::Type(const std::string& typed) {
+    Compose({}); // typed text is what the IME composed, committed
     std::string next = text_;
     for (std::size_t i = 0; i < typed.size(); ++i) {
         char c = typed[i];

@@ -12,7 +12,9 @@ class Text;
 // A one-line text entry. A click focuses it; while focused it takes the
 // frame's typed text ("\b" deletes the last character, "\n" ends the entry).
 // Focus moves away when the pointer goes down elsewhere. textComponent, when
-// set, shows the text (a renderer draws that Text).
+// set, shows the text (a renderer draws that Text), followed by what the IME
+// is composing: shown only, never part of text(); typed text (the IME's
+// commit), an empty composition and the loss of focus end it.
 class InputField : public Selectable {
 public:
     Event<const std::string&> onValueChanged;
@@ -31,6 +33,9 @@ public:
 
     // Typed text for the focused field (the event system calls it).
     void Type(const std::string& typed);
+    // The IME's composition for the focused field ("": none; the event system calls it).
+    void Compose(const std::string& composing);
+    const std::string& composition() const { return composition_; }
 
     bool Handles(PointerKind kind) const override { return kind == PointerKind::Click; }
     void OnPointer(const PointerEvent& event) override;
@@ -40,7 +45,9 @@ protected:
 
 private:
     void Set(std::string text, bool notify);
+    void Show();
     std::string text_;
+    std::string composition_;
 };
 
 } // namespace engine

@@ -14,6 +14,9 @@ struct State {
     std::optional<GameAccount> account;
     bool signed_in = false;
     std::optional<std::string> gallery_answer;
+    bool picks_wait = false;
+    bool pick_waiting = false;
+    std::function<void(std::optional<std::string>)> waiting_pick;
     std::vector<std::function<void()>> pending;
     std::vector<std::string> opened;
     std::function<void(const std::string&)> open_handler;
@@ -29,6 +32,12 @@ void Answer_Later(std::function<void()> answer) {
     static const int poller = Loop::AddPoller([] { Platform::Update(Time::deltaTime()); });
     (void)poller;
     S().pending.push_back(std::move(answer));
+}
+
+// A pick's answer on the next frame.
+void Answer(std::function<void(std::optional<std::string>)> done, std::optional<std::string> path) {
+    if (done)
+        Answer_Later([done = std::move(done), path = std::move(path)] { done(path); });
 }
 
 } // namespace
@@ -80,8 +89,38 @@ void Platform::SetGalleryAnswer(std::optional<std::string> path) {
 void Platform::PickImage(const std::string& title, const std::string& mime_type,
                          std::function<void(std::optional<std::string>)> done) {
     Debug::Log("Gallery: " + title + " (" + mime_type + ")");
-    if (done)
-        Answer_Later([done = std::move(done), answer = S().gallery_answer] { done(answer); });
+    if (S().pick_waiting) {
+        Debug::Log("Gallery: a new pick replaces the waiting one");
+        AnswerPick(std::nullopt);
+    }
+    if (!S().gallery_answer && S().picks_wait) {
+        Debug::Log("Gallery: waiting for a picture dropped on the window (back cancels)");
+        S().pick_waiting = true;
+        S().waiting_pick = std::move(done);
+        return;
+    }
+    Answer(std::move(done), S().gallery_answer);
+}
+
+void Platform::SetPicksWaitForPlayer(bool wait) {
+    S().picks_wait = wait;
+    if (!wait && S().pick_waiting) {
+        Debug::Log("Gallery: cancelled, nothing takes dropped files any more");
+        AnswerPick(std::nullopt);
+    }
+}
+
+bool Platform::PickWaiting() {
+    return S().pick_waiting;
+}
+
+bool Platform::AnswerPick(std::optional<std::string> path) {
+    if (!S().pick_waiting) {
+        return false;
+    }
+    S().pick_waiting = false;
+    Answer(std::exchange(S().waiting_pick, {}), std::move(path));
+    return true;
 }
 
 void Platform::OpenURL(const std::string& url) {
@@ -106,8 +145,10 @@ void Platform::Update(float) {
 
 void Platform::Reset() {
     auto handler = std::move(S().open_handler);
+    const bool picks_wait = S().picks_wait;
     S() = State{};
     S().open_handler = std::move(handler);
+    S().picks_wait = picks_wait;
 }
 
 } // namespace engine

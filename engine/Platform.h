@@ -16,8 +16,9 @@ struct GameAccount {
 
 // The phone's services by role. This build is the desktop stand-in: no
 // telephony or Android id, a game-services account only when the settings
-// name one, a gallery that answers with the path the app set, and links that
-// are recorded (and handed to a handler that may open a browser).
+// name one, a gallery that answers with the path the app set or, on a desktop
+// window, with the picture the player drops on it, and links that are
+// recorded (and handed to a handler that may open a browser).
 // Answers that a phone delivers later (sign-in, picker) arrive in Update, on
 // the main thread, never inside the call that asked.
 class Platform {
@@ -36,10 +37,20 @@ public:
     static bool IsSignedIn();
     static std::optional<GameAccount> SignedInAccount();
 
-    // The gallery picker: the path it returns next (none: the player cancels).
+    // The gallery picker. A preset path (tests, a flag) answers every pick on
+    // the next Update; none clears it. With no preset and picks waiting for
+    // the player (a desktop window that takes dropped files), a pick waits
+    // until AnswerPick; a second pick while one waits takes its place and the
+    // first gets none. Without either, a pick is cancelled on the next Update.
     static void SetGalleryAnswer(std::optional<std::string> path);
     static void PickImage(const std::string& title, const std::string& mime_type,
                           std::function<void(std::optional<std::string> path)> done);
+    // Turning waiting off cancels a pick that waits (nobody can answer it).
+    static void SetPicksWaitForPlayer(bool wait);
+    static bool PickWaiting();
+    // The player's answer to the waiting pick (a dropped picture, or none when
+    // cancelled), delivered on the next Update; false when no pick waits.
+    static bool AnswerPick(std::optional<std::string> path);
     // The picker's permission answer, as a phone reports it ("Granted").
     static std::string GalleryPermission() { return "Granted"; }
 
@@ -50,7 +61,8 @@ public:
 
     // Delivers pending answers; the frame loop calls it once per frame.
     static void Update(float delta_seconds);
-    // Back to the start state (tests).
+    // Back to the start state (tests); the open-URL handler and whether picks
+    // wait, both set by the backend, stay.
     static void Reset();
 };
 

@@ -33,13 +33,56 @@ void KeyDown(Key key) {
     Input::Inject(std::move(e));
 }
 
+void TextEvent(InputEvent::Type type, const char* text) {
+    InputEvent e;
+    e.type = type;
+    e.text = text ? text : "";
+    Input::Inject(std::move(e));
+}
+
 bool IsPicture(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
 }
 
+// The back key cancels a waiting gallery pick; false when none waits.
+bool Back() {
+    if (!Platform::AnswerPick(std::nullopt)) {
+        return false;
+    }
+    Debug::Log("Gallery: cancelled with the back key");
+    return true;
+}
+
+// The desktop's gallery: a picture dropped on the window answers the waiting pick.
+bool Drop(const char* dropped) {
+    const std::filesystem::path file = dropped ? dropped : "";
+    if (!IsPicture(file)) {
+        Debug::Log("Gallery: not a picture: " + file.string());
+        return false;
+    }
+    if (!Platform::AnswerPick(file.string())) {
+        Debug::Log("Gallery: no pick waits, dropped " + file.string() + " is left alone");
+        return false;
+    }
+    Debug::Log("Gallery: dropped " + file.string());
+    return true;
+}
+
 } // namespace
+
+SdlInput::SdlInput(SdlRenderer& renderer) : renderer_(renderer) {
+    // Compositions longer than an editing event holds come whole, as SDL_TEXTEDITING_EXT.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    if (!Platform::IsPhone()) {
+        Platform::SetPicksWaitForPlayer(true);
+    }
+}
+
+SdlInput::~SdlInput() {
+    Platform::SetPicksWaitForPlayer(false);
+}
 
 void SdlInput::Poll() {
     SDL_Event event;
@@ -103,7 +146,7 @@ bool SdlInput::Handle(const SDL_Event& event) {
         switch (event.key.keysym.sym) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
-            if (!event.key.repeat) {
+            if (!event.key.repeat && !Back()) {
                 KeyDown(Key::Back);
             }
             return true;
@@ -117,24 +160,20 @@ bool SdlInput::Handle(const SDL_Event& event) {
         default:
             return false;
         }
-    case SDL_TEXTINPUT: {
-        InputEvent e;
-        e.type = InputEvent::Type::Text;
-        e.text = event.text.text;
-        Input::Inject(std::move(e));
+    case SDL_TEXTINPUT:
+        TextEvent(InputEvent::Type::Text, event.text.text);
         return true;
-    }
+    case SDL_TEXTEDITING:
+        TextEvent(InputEvent::Type::Compose, event.edit.text);
+        return true;
+    case SDL_TEXTEDITING_EXT:
+        TextEvent(InputEvent::Type::Compose, event.editExt.text);
+        SDL_free(event.editExt.text);
+        return true;
     case SDL_DROPFILE: {
-        const std::filesystem::path file = event.drop.file ? event.drop.file : "";
+        const bool taken = Drop(event.drop.file);
         SDL_free(event.drop.file);
-        if (!IsPicture(file)) {
-            Debug::Log("Gallery: not a picture: " + file.string());
-            return false;
-        }
-        // The desktop's gallery: the picture dropped last answers the next pick.
-        Debug::Log("Gallery: dropped " + file.string());
-        Platform::SetGalleryAnswer(file.string());
-        return true;
+        return taken;
     }
     default:
         return false;

@@ -10,13 +10,18 @@ class SdlRenderer;
 // the first finger to pointer down, move and up at their canvas point (the
 // event system finds the top-most object under it); Escape and the phone's
 // back key to the back key; Return and Backspace to the focused field; text
-// events (the IME's composed text among them) to typed text; window close
-// to quitting; a dropped picture file to the gallery picker's next answer.
+// events (what the IME commits among them) to typed text and the IME's
+// editing events to the field's composition; window close to quitting.
+// While it lives, a gallery pick waits for the player: a picture file dropped
+// on the window answers it, the back key cancels it (and is not passed on).
 // Text input is switched on only while a text field has the focus, so that
 // a phone shows its keyboard just then.
 class SdlInput {
 public:
-    explicit SdlInput(SdlRenderer& renderer) : renderer_(renderer) {}
+    explicit SdlInput(SdlRenderer& renderer);
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
 
     // Handles every waiting event.
     void Poll();

@@ -20,6 +20,7 @@ protected:
     }
     void TearDown() override {
         Ads::Reset();
+        Platform::SetPicksWaitForPlayer(false);
         Platform::Reset();
     }
 };
@@ -84,4 +85,72 @@ TEST_F(PlatformTest, AnswersArriveOnTheNextFrame) {
     EXPECT_FALSE(Platform::TelephonyDeviceId());
     EXPECT_EQ(Platform::AndroidId(), "");
     EXPECT_EQ(Platform::UniqueDeviceId(), "");
+}
+
+// What a pick answers with a preset path or none, on a backend whose picks
+// wait for the player or not.
+struct PickCase {
+    const char* name;
+    std::optional<std::string> preset;
+    bool picks_wait;
+    bool answered; // within the frames that follow
+    std::optional<std::string> answer;
+};
+
+class PickImage : public PlatformTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickImage, AnswersOnTheNextFrameOrWaitsForThePlayer) {
+    const PickCase& c = GetParam();
+    Platform::SetPicksWaitForPlayer(c.picks_wait);
+    Platform::SetGalleryAnswer(c.preset);
+    std::optional<std::optional<std::string>> picked;
+    Platform::PickImage("Select a picture", "image/*", [&](std::optional<std::string> p) { picked = p; });
+    EXPECT_FALSE(picked) << "never inside the call";
+    Headless::Frames(3);
+    EXPECT_EQ(picked.has_value(), c.answered);
+    EXPECT_EQ(Platform::PickWaiting(), !c.answered);
+    if (c.answered) {
+        EXPECT_EQ(*picked, c.answer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PickImage,
+    ::testing::Values(PickCase{"PresetWithoutWaiting", "/pictures/me.png", false, true, "/pictures/me.png"},
+                      PickCase{"PresetWinsOverWaiting", "/pictures/me.png", true, true, "/pictures/me.png"},
+                      PickCase{"NothingToAnswerCancels", std::nullopt, false, true, std::nullopt},
+                      PickCase{"NothingPresetWaits", std::nullopt, true, false, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlatformTest, AWaitingPickTakesThePlayersAnswerOnTheNextFrame) {
+    Platform::SetPicksWaitForPlayer(true);
+    Platform::Reset(); // the backend's choice outlives a reset
+    EXPECT_FALSE(Platform::AnswerPick("/pictures/early.png")) << "no pick waits yet";
+
+    std::optional<std::optional<std::string>> first, second;
+    Platform::PickImage("Select a picture", "image/*", [&](std::optional<std::string> p) { first = p; });
+    Headless::Frames(2);
+    ASSERT_TRUE(Platform::PickWaiting()) << "an answer given before the pick is not kept for it";
+    Platform::PickImage("Select a picture", "image/*", [&](std::optional<std::string> p) { second = p; });
+    EXPECT_FALSE(first) << "never inside the call";
+    Headless::Step();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, std::nullopt) << "the replaced pick is cancelled";
+    EXPECT_FALSE(second);
+
+    ASSERT_TRUE(Platform::AnswerPick("/pictures/me.png"));
+    EXPECT_FALSE(second) << "the answer comes on the main thread's next frame";
+    EXPECT_FALSE(Platform::PickWaiting());
+    EXPECT_FALSE(Platform::AnswerPick("/pictures/again.png")) << "one answer per pick";
+    Headless::Step();
+    EXPECT_EQ(second, std::optional<std::string>("/pictures/me.png"));
+
+    // A backend that goes away cancels the pick nobody can answer any more.
+    std::optional<std::optional<std::string>> third;
+    Platform::PickImage("Select a picture", "image/*", [&](std::optional<std::string> p) { third = p; });
+    Platform::SetPicksWaitForPlayer(false);
+    EXPECT_FALSE(Platform::PickWaiting());
+    Headless::Step();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(*third, std::nullopt);
 }

@@ -9,12 +9,14 @@
 #include "engine/InputField.h"
 #include "engine/Platform.h"
 #include "engine/Screen.h"
+#include "engine/Text.h"
 #include "engine/sdl/SdlInput.h"
 
 #include <SDL.h>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,7 @@ protected:
 
     void TearDown() override {
         input_.reset();
+        engine::Platform::Reset(); // answers still due would call into a finished test
         engine::Application::ResetQuit();
         RenderTest::TearDown();
     }
@@ -229,6 +232,83 @@ TEST_F(PointerMapping, TypedTextAndItsKeysReachTheFocusedField) {
     EXPECT_EQ(ended, "王小明");
 }
 
+// The IME's events as SDL hands them over: a commit, a composition, and a
+// composition longer than an editing event holds (SDL's own copy).
+struct ImeEvent {
+    Uint32 type;
+    const char* text;
+};
+
+SDL_Event ToSdl(const ImeEvent& ime) {
+    SDL_Event e{};
+    e.type = ime.type;
+    if (ime.type == SDL_TEXTINPUT) {
+        std::strcpy(e.text.text, ime.text);
+    } else if (ime.type == SDL_TEXTEDITING) {
+        std::strcpy(e.edit.text, ime.text);
+    } else {
+        e.editExt.text = SDL_strdup(ime.text);
+    }
+    return e;
+}
+
+TEST_F(PointerMapping, TheImesCompositionShowsAfterTheTextAndIsNeverPartOfIt) {
+    ASSERT_TRUE(face_) << "no Noto Sans CJK TC (package fonts-noto-cjk)";
+    auto* field = Node("Field", *Canvas(), {0, -200}, {900, 60})->AddComponent<engine::InputField>();
+    auto* shown = Node("Text", *field->gameObject(), {0, 0}, {900, 60})->AddComponent<engine::Text>();
+    shown->fontSize = 40;
+    field->textComponent = shown;
+    std::vector<std::string> ended;
+    field->onEndEdit.AddListener([&](const std::string& text) { ended.push_back(text); });
+    field->ActivateInputField();
+
+    const char* kLong = "ㄨㄤˊ ㄒㄧㄠˇ ㄇㄧㄥˊ ㄉㄚˋ ㄐㄧㄚ ㄏㄠˇ"; // over 32 bytes
+    struct Step {
+        std::vector<ImeEvent> events; // one poll's worth
+        const char* text;
+        const char* composition;
+    };
+    const Step steps[] = {
+        {{{SDL_TEXTINPUT, "王"}}, "王", ""},
+        {{{SDL_TEXTEDITING, "ㄒㄧㄠˇ"}}, "王", "ㄒㄧㄠˇ"},
+        {{{SDL_TEXTINPUT, "小"}}, "王小", ""},                                    // the commit ends it
+        {{{SDL_TEXTINPUT, "明"}, {SDL_TEXTEDITING, "ㄉㄚˋ"}}, "王小明", "ㄉㄚˋ"}, // in their order
+        {{{SDL_TEXTEDITING, ""}}, "王小明", ""},                                  // the IME gave up
+        {{{SDL_TEXTEDITING_EXT, kLong}}, "王小明", kLong},
+    };
+    for (const Step& step : steps) {
+        for (const ImeEvent& ime : step.events) {
+            EXPECT_TRUE(input_->Handle(ToSdl(ime)));
+        }
+        engine::headless::Headless::Step();
+        SCOPED_TRACE(step.events.back().text);
+        EXPECT_EQ(field->text(), step.text);
+        EXPECT_EQ(field->composition(), step.composition);
+        EXPECT_EQ(shown->text, std::string(step.text) + step.composition);
+    }
+
+    // The composition is drawn after the text (the button's white aside).
+    button_->gameObject()->SetActive(false);
+    const auto ink_right = [&] {
+        const engine::Texture frame = Frame();
+        const auto b =
+            Bounds(frame, [](const RenderTest::Pixel& p) { return p.r > 128 && p.g > 128 && p.b > 128; });
+        return b ? b->x1 : 0;
+    };
+    input_->Handle(ToSdl({SDL_TEXTEDITING, ""}));
+    const int typed_only = ink_right();
+    input_->Handle(ToSdl({SDL_TEXTEDITING, "ㄒㄧㄠˇ"}));
+    EXPECT_GT(ink_right(), typed_only + 40);
+
+    // Losing the focus ends it too; the entry ends with the typed text alone.
+    Mouse(SDL_MOUSEBUTTONDOWN, Pixel({100, 700}));
+    engine::headless::Headless::Step();
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(field->composition(), "");
+    EXPECT_EQ(shown->text, "王小明");
+    EXPECT_EQ(ended, std::vector<std::string>{"王小明"});
+}
+
 TEST_F(PointerMapping, ClosingTheWindowQuits) {
     SDL_Event e{};
     e.type = SDL_QUIT;
@@ -236,21 +316,47 @@ TEST_F(PointerMapping, ClosingTheWindowQuits) {
     EXPECT_TRUE(engine::Application::QuitRequested());
 }
 
-TEST_F(PointerMapping, ADroppedPictureAnswersTheGalleryAndOtherFilesDoNot) {
-    auto drop = [&](const char* file) {
-        SDL_Event e{};
-        e.type = SDL_DROPFILE;
-        e.drop.file = static_cast<char*>(SDL_malloc(std::strlen(file) + 1));
-        std::strcpy(e.drop.file, file);
-        return input_->Handle(e);
-    };
-    std::optional<std::string> picked = "none yet";
-    EXPECT_TRUE(drop("/home/player/Photo.JPG"));
-    EXPECT_FALSE(drop("/home/player/notes.txt"));
+// A file dropped on the window, as SDL hands it over (SDL's own copy of the path).
+bool Drop(engine::SdlInput& input, const char* file) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(file);
+    return input.Handle(e);
+}
+
+TEST_F(PointerMapping, ADroppedPictureAnswersTheWaitingPickAndOtherFilesDoNot) {
+    EXPECT_FALSE(Drop(*input_, "/home/player/Early.png")) << "no pick waits for it";
+    std::optional<std::optional<std::string>> picked;
     engine::Platform::PickImage("Select a picture", "image/*",
                                 [&](std::optional<std::string> path) { picked = path; });
-    engine::headless::Headless::Frames(2);
-    EXPECT_EQ(picked, "/home/player/Photo.JPG");
+    engine::headless::Headless::Frames(3);
+    EXPECT_FALSE(picked) << "a desktop pick waits for the player, not for an earlier drop";
+    EXPECT_FALSE(Drop(*input_, "/home/player/notes.txt"));
+    engine::headless::Headless::Step();
+    EXPECT_FALSE(picked) << "a file that is no picture does not answer";
+    EXPECT_TRUE(Drop(*input_, "/home/player/Photo.JPG"));
+    EXPECT_FALSE(picked) << "the answer comes in the frame, not inside the event";
+    engine::headless::Headless::Step();
+    EXPECT_EQ(picked, std::optional<std::string>("/home/player/Photo.JPG"));
+}
+
+TEST_F(PointerMapping, TheBackKeyCancelsAWaitingPickAndNoWindowSeesIt) {
+    auto* watch = Canvas()->AddComponent<BackKeyWatch>();
+    std::optional<std::optional<std::string>> picked;
+    engine::Platform::PickImage("Select a picture", "image/*",
+                                [&](std::optional<std::string> path) { picked = path; });
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    input_->Handle(e);
+    EXPECT_FALSE(picked);
+    engine::headless::Headless::Step();
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(*picked, std::nullopt);
+    EXPECT_EQ(watch->frames, 0) << "the pick took the press";
+    input_->Handle(e);
+    engine::headless::Headless::Step();
+    EXPECT_EQ(watch->frames, 1) << "with no pick the back key reaches the windows again";
 }
 
 } // namespace

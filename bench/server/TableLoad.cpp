@@ -1,16 +1,18 @@
 // Table load program for tessaro-server (not a test).
 //
 //   tessaro_table_load [--tables T] [--seconds S] [--server-cores 0,1] [--client-cores 8-13]
-//                      [--turn-time-ms MS] [--claim-time-ms MS] [--rooms-per-area N] [--seed N]
-//                      [--server PATH]
+//                      [--turn-time-ms MS] [--claim-time-ms MS] [--spread-ms MS]
+//                      [--rooms-per-area N] [--seed N] [--server PATH]
 //
 // Starts the server in a fresh data folder, pinned to the server cores with
 // one I/O thread per core, its time limits set by --turn-time-ms (the table's
-// pauses shrink with the turn limit) and chips enough that nobody is sent
-// back to the lobby. Then T tables of four bot clients, one client thread
-// per client core, each table's four bots on the same thread: each bot signs
-// in as its own guest and enters its table's room (tables fill the rooms of
-// area 1, then 2, then 3), so every game starts with four people. A bot
+// pauses shrink with the turn limit; at the default 15 s four bots that answer
+// at once make a table act about once a second) and chips enough that nobody
+// is sent back to the lobby. Then T tables of four bot clients, one client
+// thread per client core, each table's four bots on the same thread: each bot
+// signs in as its own guest; the tables enter their rooms one after another
+// over --spread-ms (tables fill the rooms of area 1, then 2, then 3), so every
+// game starts with four people and the tables do not play in step. A bot
 // answers each TEvent_Wait_PutPa with a discard of the piece it drew, each
 // TEvent_Menu with a win when one is offered and a pass otherwise, and after
 // a game asks for the next one. The table's own pauses set the pace.
@@ -19,13 +21,22 @@
 // and discards going on), messages per second both ways, the latency from a
 // request to the next table event the bot gets (a discard to its TEvent_PutPa,
 // a pass or win to the event that follows the claims), the server's CPU time
-// and resident memory.
+// and resident memory, what else ran on the server's cores, the bots' CPU.
 //
-// Runs (this machine: 15 cores; the server on cores 0-1, the bots on 8-13;
-// checked with `ps`/`top` beforehand that no other load ran there):
+// The lobby has 3 areas of 30 rooms, so the stock server holds 90 tables;
+// --rooms-per-area lets the program drive a server built with more rooms.
+//
+// Runs (this machine: 15 cores, shared; the server on cores 0-1, the bots on
+// 8-13; each run waited until no lobby load was running and `top` showed the
+// server cores free; nice -n -10 so that other work on cores 0-1 gives way):
 //   cmake -S . -B build/tablebench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 //   ninja -C build/tablebench -j6 tessaro_table_load
-//   build/tablebench/bench/server/tessaro_table_load --tables 90 --seconds 60
+//   nice -n -10 build/tablebench/bench/server/tessaro_table_load --tables 90 --seconds 60
+//   # 2,500 tables: a copy of the tree with Lobby::kRoomsPerArea = 1000, built the same way
+//   nice -n -10 build/tablebench/bench/server/tessaro_table_load --tables 2500 --seconds 30
+//       --rooms-per-area 1000 --server <copy>/build/server/app/tessaro-server   (one line)
+//   # profile of the server over the window (the program prints its pid when measuring starts):
+//   taskset -c 14 perf record -F 499 -g --call-graph dwarf,16384 -p <pid> -- sleep 10
 
 #include "bench/server/LoadConnections.h"
 #include "bench/server/LoadServer.h"

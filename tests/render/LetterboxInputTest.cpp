@@ -31,7 +31,8 @@ struct Size {
 class Letterboxed : public RenderTest, public ::testing::WithParamInterface<Size> {};
 
 TEST_P(Letterboxed, CanvasIsCentredBetweenBlackBars) {
-    const auto [width, height] = GetParam();
+    // Plain variables, not a structured binding: the lambdas below capture them.
+    const int width = GetParam().width, height = GetParam().height;
     Output(width, height);
     Backdrop();
     // Something hanging over the canvas's left edge stays off the bar.

@@ -41,6 +41,18 @@ net::FrameEncoder& ThreadEncoder() {
 
 } // namespace
 
+// A message for one connection, still to be framed: its service id, name and
+// JSON body in one buffer. The connection's I/O thread compresses it.
+struct OutMessage {
+    std::string text; // service id, then message name, then body
+    std::size_t cmd_length = 0;
+    std::size_t job_length = 0;
+
+    std::string_view CmdId() const { return std::string_view(text).substr(0, cmd_length); }
+    std::string_view JobId() const { return std::string_view(text).substr(cmd_length, job_length); }
+    std::string_view Body() const { return std::string_view(text).substr(cmd_length + job_length); }
+};
+
 // One client connection. Socket work runs on the connection's own strand;
 // `session` belongs to the game thread.
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -48,8 +60,9 @@ public:
     Connection(GameServer::Impl& server, Tcp::socket socket, int id);
 
     void Start();
-    void ReadNext(); // any thread: read the next frame once the last one was handled
-    void Send(std::string frame);
+    void ReadNext();                      // any thread: read the next frame once the last one was handled
+    void Send(std::string frame);         // a frame encoded already
+    void SendMessage(OutMessage message); // framed and compressed on the connection's thread
     void Close(bool flush);
 
     Session session;
@@ -58,6 +71,7 @@ private:
     void ReadHeader();
     void ReadPayload(std::size_t length);
     void OnFrame();
+    void Queue(std::string frame);
     void WriteNext();
     void Shutdown();
     void Lost(const std::string& why);
@@ -200,17 +214,38 @@ void Connection::OnFrame() {
     });
 }
 
+// Both kinds of sends go through the connection's strand in the order the
+// game thread made them, so the frames keep that order on the wire.
 void Connection::Send(std::string frame) {
     asio::post(FStrand, [self = shared_from_this(), frame = std::move(frame)]() mutable {
+        self->Queue(std::move(frame));
+    });
+}
+
+void Connection::SendMessage(OutMessage message) {
+    asio::post(FStrand, [self = shared_from_this(), message = std::move(message)] {
         if (self->FLost || self->FCloseAfterWrites)
             return;
-        self->FQueued += frame.size();
-        if (self->FQueued > GameServer::kMaxQueuedBytes)
-            return self->Lost("too many unsent replies (the client does not read)");
-        self->FWrites.push_back(std::move(frame));
-        if (!self->FWriting)
-            self->WriteNext();
+        auto frame = ThreadEncoder().Encode(message.CmdId(), message.JobId(), message.Body());
+        if (frame.empty() || frame.size() > GameServer::kMaxSendFrame) {
+            engine::Debug::Log("server: " + self->FLabel + ": " + std::string(message.JobId()) +
+                               " not sent: its frame of " + std::to_string(frame.size()) +
+                               " bytes is over the client's bound");
+            return;
+        }
+        self->Queue(std::string(reinterpret_cast<const char*>(frame.data()), frame.size()));
     });
+}
+
+void Connection::Queue(std::string frame) {
+    if (FLost || FCloseAfterWrites)
+        return;
+    FQueued += frame.size();
+    if (FQueued > GameServer::kMaxQueuedBytes)
+        return Lost("too many unsent replies (the client does not read)");
+    FWrites.push_back(std::move(frame));
+    if (!FWriting)
+        WriteNext();
 }
 
 void Connection::WriteNext() {
@@ -394,27 +429,12 @@ int GameServer::Port() const {
     return FImpl->port;
 }
 
-// A message goes out plain when its plain frame fits the client's bound (the
-// client takes a payload whose length word has its top four bits clear as it
-// is), else compressed. Deflating every table message cost the game thread
-// more than the rules and the table views together.
-std::span<const std::uint8_t> GameServer::EncodeFrame(const TBase_Cmd& cmd) {
-    thread_local std::string body;
-    body.clear();
-    cmd.Append_Json(body);
-    auto& encoder = ThreadEncoder();
-    auto frame = encoder.Encode(cmd.Cmd_Id, cmd.Job_Id, body, false);
-    if (frame.size() > kMaxSendFrame)
-        frame = encoder.Encode(cmd.Cmd_Id, cmd.Job_Id, body, true);
-    return frame;
-}
-
 std::size_t GameServer::FrameSize(const TBase_Cmd& cmd) {
-    return EncodeFrame(cmd).size();
+    return ThreadEncoder().Encode(cmd).size();
 }
 
 std::string GameServer::Encode(const TBase_Cmd& cmd) {
-    auto frame = EncodeFrame(cmd);
+    auto frame = ThreadEncoder().Encode(cmd);
     if (frame.empty() || frame.size() > kMaxSendFrame) {
         engine::Debug::Log("server: " + cmd.Job_Id + " not sent: its frame of " +
                            std::to_string(frame.size()) + " bytes is over the client's bound");
@@ -430,15 +450,19 @@ void GameServer::SendFrame(Session& session, const std::string& frame) {
     it->second->Send(frame);
 }
 
+// The game thread only writes the JSON; deflating it, the larger part of a
+// send, is left to the connection's I/O thread.
 bool GameServer::Send(Session& session, const TBase_Cmd& cmd) {
-    if (session.closing || !FImpl->connections.count(session.id))
+    auto it = FImpl->connections.find(session.id);
+    if (session.closing || it == FImpl->connections.end())
         return false;
-    auto frame = Encode(cmd);
-    if (frame.empty()) {
-        engine::Debug::Log("server: " + session.Name() + ": " + cmd.Job_Id + " dropped");
-        return false;
-    }
-    SendFrame(session, frame);
+    thread_local std::string scratch; // keeps its capacity: one exact allocation per message
+    scratch.clear();
+    scratch += cmd.Cmd_Id;
+    scratch += cmd.Job_Id;
+    cmd.Append_Json(scratch);
+    OutMessage message{scratch, cmd.Cmd_Id.size(), cmd.Job_Id.size()};
+    it->second->SendMessage(std::move(message));
     return true;
 }
 

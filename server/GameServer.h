@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
 class TBase_Cmd;
@@ -17,9 +16,10 @@ class Service;
 struct Settings;
 
 // The game protocol's TCP side: one acceptor, many connections, services by
-// service id. Network work (reading, CRC, inflate, decode, writing) runs on
-// the I/O threads; every service handler, timer and send runs on one game
-// thread (an asio strand), so services need no locks.
+// service id. Network work (reading, CRC, inflate, decode, compressing the
+// messages for one connection, writing) runs on the I/O threads; every
+// service handler, timer and send runs on one game thread (an asio strand),
+// so services need no locks. Every frame sent is compressed.
 class GameServer {
 public:
     // The client never takes a frame over 2048 bytes; nothing larger is sent.
@@ -42,8 +42,10 @@ public:
     int Port() const;
 
     // ---- game thread only ----
-    // Frames and queues one message; false (and a log line) when it is over
-    // kMaxSendFrame and was not sent.
+    // Queues one message for the session's connection, which frames and
+    // compresses it on its I/O thread, in the order of the sends; false when
+    // the session is closing. A frame over kMaxSendFrame is logged there and
+    // not sent.
     bool Send(Session& session, const TBase_Cmd& cmd);
     // The frame of a message for many recipients: encoded once, empty (and
     // logged) when it is over kMaxSendFrame.
@@ -77,8 +79,6 @@ public:
     struct Impl;
 
 private:
-    static std::span<const std::uint8_t> EncodeFrame(const TBase_Cmd& cmd);
-
     std::unique_ptr<Impl> FImpl;
 };
 

@@ -252,5 +252,48 @@ TEST(FrameBoundTest, TheLargestMessagesFitTheClientsFrame) {
     }
 }
 
+// A message whose compressed frame would not fit is dropped and logged where
+// it is framed; the messages around it, framed for one connection or once for
+// many, arrive in the order they were sent.
+TEST_F(BadInputTest, AMessageOverTheBoundIsDroppedAndTheFramesAroundItKeepTheirOrder) {
+    TRet_Login me;
+    auto c = Guest("orderly", &me);
+    std::uint32_t seed = 7;
+    TRet_Update_ProFile huge; // 4,000 random letters and digits deflate to about 3,000 bytes
+    huge.Error_Message = std::string(4000, ' ');
+    for (auto& ch : *huge.Error_Message) {
+        seed = seed * 1664525u + 1013904223u;
+        ch = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[(seed >> 8) % 62];
+    }
+    ASSERT_GT(GameServer::FrameSize(huge), GameServer::kMaxSendFrame);
+    auto line = [](const char* text) {
+        TEvent_Chat_Text chat;
+        chat.Text = text;
+        return chat;
+    };
+    OnGameThread([&] {
+        auto& game = core->Game();
+        Session* s = game.FindUser(me.UID);
+        EXPECT_NE(s, nullptr);
+        if (!s)
+            return 0;
+        game.Send(*s, line("one"));
+        game.Send(*s, huge);
+        game.SendFrame(*s, game.Encode(line("two")));
+        game.Send(*s, line("three"));
+        game.SendFrame(*s, game.Encode(line("four")));
+        return 0;
+    });
+    for (const char* expected : {"one", "two", "three", "four"}) {
+        auto chat = c->Wait<TEvent_Chat_Text>("TEvent_Chat_Text");
+        ASSERT_TRUE(chat) << expected;
+        EXPECT_EQ(*chat->Text, expected);
+    }
+    EXPECT_TRUE(log.WaitFor("TRet_Update_ProFile not sent: its frame of"));
+    c->Send(TReq_Player_CC());
+    EXPECT_TRUE(c->Wait<TRet_Player_CC>("TRet_Player_CC"));
+    EXPECT_EQ(c->frame_error, "");
+}
+
 } // namespace
 } // namespace server

@@ -43,7 +43,7 @@ protected:
         req.Language = "zh_TW";
         c->Send(req);
         auto ret = c->Wait<TRet_Login>("TRet_Login");
-        EXPECT_TRUE(ret && !ret->Error) << device;
+        EXPECT_TRUE(ret && !ret->Error) << device << c->frame_error;
         if (ret && reply)
             *reply = *ret;
         return c;

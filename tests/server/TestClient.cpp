@@ -59,6 +59,12 @@ std::optional<TestClient::Received> TestClient::Next(std::chrono::milliseconds t
                 return std::nullopt;
             }
             if (r.Kind == net::FrameReader::Frame) {
+                if (auto word = FrontWord(); (word & 0xF8000000u) != 0x80000000u) {
+                    frame_error =
+                        "a frame sent without compression (length word " + std::to_string(word) + ")";
+                    FClosed = true;
+                    return std::nullopt;
+                }
                 auto m = net::FrameReader::Split(r.Payload);
                 Received got;
                 if (m) {
@@ -100,6 +106,14 @@ std::optional<TestClient::Received> TestClient::Next(std::chrono::milliseconds t
         }
         FReader.Commit(static_cast<std::size_t>(n));
     }
+}
+
+std::uint32_t TestClient::FrontWord() {
+    // The frame that Next returned starts the reader's buffer, which ends
+    // where its free space begins.
+    const std::uint8_t* p = FReader.Free_Space().data() - FReader.Size();
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 bool TestClient::Silent(const std::string& job, std::chrono::milliseconds timeout) {

@@ -59,9 +59,13 @@ public:
 
     bool answer_pings = true;
     int pings_seen = 0;
-    std::string frame_error; // set when the server sent a frame the client could not take
+    // Set when the server sent a frame the client could not take, or one
+    // without compression (the server always compresses, bit 31 only).
+    std::string frame_error;
 
 private:
+    std::uint32_t FrontWord();
+
     int FFd = -1;
     net::FrameReader FReader;
     bool FClosed = false;

@@ -28,12 +28,14 @@ int Lobby::Room::FreeSeat() const {
     return -1;
 }
 
-Lobby::Lobby() {
-    for (int a = 0; a < kAreas; ++a)
-        for (int r = 0; r < kRoomsPerArea; ++r) {
+Lobby::Lobby(int rooms_per_area) : FRoomsPerArea(rooms_per_area) {
+    for (int a = 0; a < kAreas; ++a) {
+        FRooms[a].resize(static_cast<std::size_t>(rooms_per_area));
+        for (int r = 0; r < rooms_per_area; ++r) {
             FRooms[a][r].area_id = a + 1;
             FRooms[a][r].room_id = r + 1;
         }
+    }
 }
 
 const Lobby::Area* Lobby::FindArea(int area_id) {
@@ -48,12 +50,12 @@ bool Lobby::Admits(int area_id, int chips) {
 }
 
 Lobby::Room* Lobby::FindRoom(int area_id, int room_id) {
-    if (!FindArea(area_id) || room_id < 1 || room_id > kRoomsPerArea)
+    if (!FindArea(area_id) || room_id < 1 || room_id > FRoomsPerArea)
         return nullptr;
     return &FRooms[area_id - 1][room_id - 1];
 }
 
-const std::array<Lobby::Room, Lobby::kRoomsPerArea>* Lobby::Rooms(int area_id) const {
+const std::vector<Lobby::Room>* Lobby::Rooms(int area_id) const {
     if (!FindArea(area_id))
         return nullptr;
     return &FRooms[area_id - 1];

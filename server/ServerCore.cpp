@@ -26,7 +26,7 @@ void ServerCore::Start() {
         throw std::runtime_error("cannot make the data folder " + FSettings.data_dir.string() + ": " +
                                  ec.message());
     FStore = std::make_unique<Store>(FSettings.data_dir / "tessaro.db");
-    FLobby = std::make_unique<Lobby>();
+    FLobby = std::make_unique<Lobby>(FSettings.rooms_per_area);
     FCerts = EnsureCertificates(FSettings.data_dir / "tls", {FSettings.UrlHost()});
     FUploads = std::make_unique<UploadServer>(FSettings, *FStore, FCerts);
     FUploadPort = FUploads->Start();

@@ -70,6 +70,7 @@ const std::map<std::string, Apply>& Keys() {
          }},
         {"public-host", Text(&Settings::public_host)},
         {"io-threads", Int(&Settings::io_threads, 1, 64)},
+        {"rooms-per-area", Int(&Settings::rooms_per_area, 1, 10000)},
         {"ping-interval-ms", Millis(&Settings::ping_interval)},
         {"ping-misses", Int(&Settings::ping_misses, 1, 100)},
         {"start-chips", Int(&Settings::start_chips, 0, 2000000000)},

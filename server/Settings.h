@@ -23,6 +23,7 @@ struct Settings {
     // means the bind address (or 127.0.0.1 when bound to every interface).
     std::string public_host;
     int io_threads = 2;
+    int rooms_per_area = 30; // rooms of each lobby area, and so its tables
 
     std::chrono::milliseconds ping_interval{10000};
     int ping_misses = 3; // unanswered pings before the connection is closed

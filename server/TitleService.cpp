@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <span>
 
 namespace server {
 
@@ -206,7 +207,8 @@ void TitleService::OnRoom_List(Session& s, TReq_Room_List& req) {
     }
     ret.Room_Data_ary.emplace();
     if (const auto* rooms = FLobby.Rooms(req.Area_Id)) {
-        for (const auto& room : *rooms) {
+        auto listed = std::min<std::size_t>(rooms->size(), Lobby::kRoomsListed);
+        for (const auto& room : std::span(rooms->data(), listed)) {
             TCmd_Room_Data data;
             data.Room_Id = room.room_id;
             data.User_ary.emplace(room.seats.begin(), room.seats.end());

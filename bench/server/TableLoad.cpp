@@ -23,18 +23,17 @@
 // a pass or win to the event that follows the claims), the server's CPU time
 // and resident memory, what else ran on the server's cores, the bots' CPU.
 //
-// The lobby has 3 areas of 30 rooms, so the stock server holds 90 tables;
-// --rooms-per-area lets the program drive a server built with more rooms.
+// The lobby has 3 areas of 30 rooms by default (90 tables); the program
+// starts the server with --rooms-per-area set to what the tables need (at
+// least 30), or to the value given.
 //
 // Runs (this machine: 15 cores, shared; the server on cores 0-1, the bots on
 // 8-13; each run waited until no lobby load was running and `top` showed the
 // server cores free; nice -n -10 so that other work on cores 0-1 gives way):
-//   cmake -S . -B build/tablebench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-//   ninja -C build/tablebench -j6 tessaro_table_load
-//   nice -n -10 build/tablebench/bench/server/tessaro_table_load --tables 90 --seconds 60
-//   # 2,500 tables: a copy of the tree with Lobby::kRoomsPerArea = 1000, built the same way
-//   nice -n -10 build/tablebench/bench/server/tessaro_table_load --tables 2500 --seconds 30
-//       --rooms-per-area 1000 --server <copy>/build/server/app/tessaro-server   (one line)
+//   cmake -S . -B build/perf -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+//   ninja -C build/perf -j6 tessaro_table_load tessaro-server
+//   nice -n -10 build/perf/bench/server/tessaro_table_load --tables 90 --seconds 60
+//   nice -n -10 build/perf/bench/server/tessaro_table_load --tables 2500 --seconds 30
 //   # profile of the server over the window (the program prints its pid when measuring starts):
 //   taskset -c 14 perf record -F 499 -g --call-graph dwarf,16384 -p <pid> -- sleep 10
 
@@ -68,8 +67,8 @@ struct Options {
     std::vector<int> server_cores = {0, 1};
     std::vector<int> client_cores = {8, 9, 10, 11, 12, 13};
     int turn_time_ms = 15000;
-    int claim_time_ms = 0; // 0: the turn limit
-    int rooms_per_area = 30;
+    int claim_time_ms = 0;  // 0: the turn limit
+    int rooms_per_area = 0; // 0: enough for the tables, at least the server's default of 30
     // Tables sit down one after another over this time, so that their games
     // do not run in step (every table's pauses are the same length).
     int spread_ms = 10000;
@@ -108,6 +107,8 @@ Options Parse(int argc, char** argv) {
     }
     if (o.claim_time_ms <= 0)
         o.claim_time_ms = o.turn_time_ms;
+    if (o.rooms_per_area <= 0)
+        o.rooms_per_area = std::max(30, (o.tables + 2) / 3);
     return o;
 }
 
@@ -395,7 +396,8 @@ int main(int argc, char** argv) {
     server.Start(o.server, o.server_cores,
                  {"--turn-time-ms", std::to_string(o.turn_time_ms), "--claim-time-ms",
                   std::to_string(o.claim_time_ms), "--join-wait-time-ms", std::to_string(o.turn_time_ms),
-                  "--start-chips", "1000000000", "--seed", o.seed});
+                  "--start-chips", "1000000000", "--seed", o.seed, "--rooms-per-area",
+                  std::to_string(o.rooms_per_area)});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     long idle_rss = server.StatusKb("VmRSS");
 

@@ -212,7 +212,7 @@ TEST(FrameBoundTest, TheLargestMessagesFitTheClientsFrame) {
         rooms.Get_User_Data = true;
         rooms.Chip = rooms.Score = rooms.Rank = INT32_MIN;
         rooms.Room_Data_ary.emplace();
-        for (int r = 0; r < Lobby::kRoomsPerArea; ++r) {
+        for (int r = 0; r < Lobby::kRoomsListed; ++r) {
             TCmd_Room_Data room;
             room.Room_Id = INT32_MIN;
             room.User_ary.emplace();

@@ -30,6 +30,7 @@ TEST(SettingsTest, BadInputIsAnErrorThatNamesIt) {
     for (const auto& c : std::vector<Case>{
              {{"--port", "70000"}, "--port"},
              {{"--port", "12ab"}, "--port"},
+             {{"--rooms-per-area", "0"}, "--rooms-per-area"},
              {{"--colour", "red"}, "colour"},
              {{"--port"}, "needs a value"},
              {{"stray"}, "stray"},

@@ -71,6 +71,50 @@ TEST_F(TableFixture, EachAreaAdmitsByItsChipRuleAndARefusalNamesTheMinimum) {
     EXPECT_EQ(Seated(3, 8), 1);
 }
 
+// A server with more rooms per area than the client's room panel shows: the
+// room list still names the first 30 rooms, room 0 finds the free room past
+// them, a room past the last one does not exist, and the player counts take
+// in every room.
+TEST_F(TableFixture, RoomsPastTheListedThirtyAreFoundByRoomZeroAndCounted) {
+    StopServer();
+    settings.rooms_per_area = 31;
+    StartServer();
+    ShortPauses();
+    OnGameThread([&] {
+        for (int r = 1; r <= 30; ++r)
+            core->Rooms().FindRoom(1, r)->seats = {900001, 900002, 900003, 900004};
+        return 0;
+    });
+    auto p = SignIn("room-31");
+    TReq_Room_List list_req;
+    list_req.Area_Id = 1;
+    p->Send(list_req);
+    auto list = p->client.Wait<TRet_Room_List>("TRet_Room_List");
+    ASSERT_TRUE(list && list->Room_Data_ary);
+    ASSERT_EQ(list->Room_Data_ary->size(), 30u);
+    for (int r = 0; r < 30; ++r)
+        EXPECT_EQ((*list->Room_Data_ary)[r].Room_Id, r + 1);
+
+    p->Enter(1, 0);
+    auto ret = p->Wait<TRet_Enter_Room>("TRet_Enter_Room");
+    ASSERT_TRUE(ret);
+    EXPECT_EQ(ret->Room_Id, 31);
+    EXPECT_EQ(Seated(1, 31), 1);
+
+    auto q = SignIn("room-32");
+    q->Enter(1, 32);
+    auto refused = q->Wait<TEvent_Leave_Room>("TEvent_Leave_Room");
+    ASSERT_TRUE(refused && refused->Message);
+    EXPECT_NE(refused->Message->find("沒有這個房間"), std::string::npos) << *refused->Message;
+
+    q->Send(TReq_Player_CC());
+    auto counts = q->client.Wait<TRet_Player_CC>("TRet_Player_CC");
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->NewPlayer_Guest_CC, 30 * 4 + 1);
+    EXPECT_EQ(q->client.frame_error, "");
+    EXPECT_TRUE(p->faults.empty()) << Faults(*p);
+}
+
 TEST_F(TableFixture, TheRoomTellsWhoComesAndGoesWhileItWaits) {
     auto a = Sit("room-a", 1, 7);
     auto wait = a->Wait<TEvent_Wait_Join>("TEvent_Wait_Join");

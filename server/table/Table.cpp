@@ -412,7 +412,7 @@ void Table::BeginTurn() {
     }
     FPrompt = Prompt::Turn;
     SetDeadline(FContext.timing.turn, [this, seat_no] { OnTurnTimeout(seat_no); });
-    SendTurn(seat_no);
+    SendTurn(seat_no, options);
 }
 
 void Table::OpenClaims() {
@@ -710,16 +710,15 @@ void Table::PromptAgain(int seat_no) {
     if (!FSeats[seat_no].Interactive())
         return;
     if (FPrompt == Prompt::Turn && FRound->phase() == Phase::Turn && FRound->turn() == seat_no)
-        SendTurn(seat_no);
+        SendTurn(seat_no, FRound->turnOptions());
     else if (FPrompt == Prompt::Claim)
         SendMenu(seat_no);
 }
 
-void Table::SendTurn(int seat_no) {
+void Table::SendTurn(int seat_no, const TurnOptions& options) {
     Session* s = FContext.server.FindSession(FSeats[seat_no].session);
     if (!s)
         return;
-    auto options = FRound->turnOptions();
     TEvent_Wait_PutPa ev;
     ev.User_ary = Users();
     ev.Round = FBanker.round;
@@ -764,7 +763,7 @@ void Table::Resync(Session& s, int seat_no) {
     if (FPrompt == Prompt::Turn && FRound->phase() == Phase::Turn && FRound->turn() == seat_no) {
         if (!FLimitTimer)
             SetDeadline(FContext.timing.turn, [this, seat_no] { OnTurnTimeout(seat_no); });
-        SendTurn(seat_no);
+        SendTurn(seat_no, FRound->turnOptions());
     } else if (FPrompt == Prompt::Claim &&
                std::find(pending.begin(), pending.end(), seat_no) != pending.end()) {
         if (!FLimitTimer)

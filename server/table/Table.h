@@ -140,7 +140,9 @@ private:
     void OnClaimTimeout();
     void Refused(Session& session, const std::string& what);
     void PromptAgain(int seat);
-    void SendTurn(int seat);
+    // The options are those of the seat's turn as it stands (computed once
+    // per turn by the caller that decides whether to ask at all).
+    void SendTurn(int seat, const rules::TurnOptions& options);
     void SendMenu(int seat);
     void Resync(Session& session, int seat);
 

@@ -12,13 +12,11 @@ MessageGate& MessageGate::Instance() {
 }
 
 void MessageGate::Install() {
-    std::lock_guard guard(FMutex);
-    if (FInstalled)
-        return;
-    FInstalled = true;
-    TBase_Cmd::Add_Deserialize(
-        TTessaro_Client::Cmd_Id,
-        [this](std::string_view job_id, std::string_view body) { return Decode(job_id, body); });
+    std::call_once(FInstalled, [this] {
+        TBase_Cmd::Add_Deserialize(
+            TTessaro_Client::Cmd_Id,
+            [this](std::string_view job_id, std::string_view body) { return Decode(job_id, body); });
+    });
 }
 
 void MessageGate::Close() {

@@ -42,7 +42,9 @@ private:
     std::condition_variable FChanged;
     bool FClosed = false;
     bool FPending = false; // a decoded message the test has not seen handled
-    bool FInstalled = false;
+    // The decoder goes in outside FMutex: Decode takes FMutex under the
+    // registry's lock.
+    std::once_flag FInstalled;
 };
 
 } // namespace server::test

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sched.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -20,22 +21,23 @@ LoadServer::~LoadServer() {
 }
 
 void LoadServer::Start(const std::string& binary, const std::vector<int>& cores,
-                       const std::vector<std::string>& extra) {
+                       const std::vector<std::string>& extra, int io_threads) {
     char templ[] = "/tmp/tessaro-load-XXXXXX";
     if (!mkdtemp(templ)) {
         std::perror("mkdtemp");
         std::exit(1);
     }
     FDir = templ;
-    std::vector<std::string> args = {binary,
-                                     "--data-dir",
-                                     FDir.string(),
-                                     "--port",
-                                     "0",
-                                     "--upload-port",
-                                     "0",
-                                     "--io-threads",
-                                     std::to_string(cores.size())};
+    std::vector<std::string> args = {
+        binary,
+        "--data-dir",
+        FDir.string(),
+        "--port",
+        "0",
+        "--upload-port",
+        "0",
+        "--io-threads",
+        std::to_string(io_threads > 0 ? static_cast<std::size_t>(io_threads) : cores.size())};
     args.insert(args.end(), extra.begin(), extra.end());
     int out[2];
     if (pipe(out) != 0)
@@ -117,15 +119,31 @@ long LoadServer::StatusKb(const std::string& key) const {
 
 long LoadServer::Preemptions() const {
     long total = 0;
-    std::error_code ec;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(FPid) + "/task", ec)) {
-        std::ifstream in(task.path() / "status");
+    ForEachTask([&](const std::filesystem::path& task) {
+        std::ifstream in(task / "status");
         for (std::string line; std::getline(in, line);)
             if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 total += std::stol(line.substr(27));
-    }
+    });
     return total;
+}
+
+double LoadServer::RunQueueSeconds() const {
+    double total = 0;
+    ForEachTask([&](const std::filesystem::path& task) {
+        std::ifstream in(task / "schedstat");
+        double on_cpu = 0, waiting = 0;
+        if (in >> on_cpu >> waiting)
+            total += waiting / 1e9;
+    });
+    return total;
+}
+
+void LoadServer::ForEachTask(const std::function<void(const std::filesystem::path&)>& fn) const {
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(FPid) + "/task", ec))
+        fn(task.path());
 }
 
 double LoadServer::CoreBusySeconds(const std::vector<int>& cores) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -19,10 +20,11 @@ public:
     LoadServer& operator=(const LoadServer&) = delete;
 
     // Starts the binary with "--data-dir <fresh> --port 0 --upload-port 0
-    // --io-threads <cores>" and the extra settings; waits for its "listening"
-    // line. Exits the program when the server does not come up.
+    // --io-threads <io_threads, 0: one per core>" and the extra settings;
+    // waits for its "listening" line. Exits the program when the server does
+    // not come up.
     void Start(const std::string& binary, const std::vector<int>& cores,
-               const std::vector<std::string>& extra);
+               const std::vector<std::string>& extra, int io_threads = 0);
     void Stop();
 
     int Port() const { return FPort; }
@@ -34,6 +36,10 @@ public:
     // Times the server's threads were taken off their core while they could
     // run (another process wanted the core), summed over the threads.
     long Preemptions() const;
+    // Time the server's threads were runnable but not running, in seconds,
+    // summed over the threads: the wake-up delay of each hand-over between
+    // threads plus any other work on its cores.
+    double RunQueueSeconds() const;
 
     // Busy time of the cores so far (every process), in seconds: with the
     // server's own CPU time it shows what else ran on the server's cores.
@@ -45,6 +51,9 @@ public:
     static void RaiseFileLimit();
 
 private:
+    // fn gets the /proc folder of each of the server's threads.
+    void ForEachTask(const std::function<void(const std::filesystem::path&)>& fn) const;
+
     pid_t FPid = -1;
     int FPort = 0;
     std::filesystem::path FDir;

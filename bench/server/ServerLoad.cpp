@@ -18,39 +18,27 @@
 // on the 15-core development machine, shared with other builds; the same
 // under `nice -n -10` shows the server's share without their preemption.
 
+#include "bench/server/LoadConnections.h"
+#include "bench/server/LoadServer.h"
 #include "net/FrameEncoder.h"
-#include "net/FrameReader.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <mutex>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <random>
 #include <sched.h>
-#include <sstream>
 #include <string>
-#include <sys/epoll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = bench::LoadConnections::Clock;
 
 struct Options {
     int connections = 10000;
@@ -64,15 +52,6 @@ struct Options {
     int io_threads = 0;           // 0: one per server core
 };
 
-std::vector<int> ParseCores(const std::string& text) {
-    std::vector<int> cores;
-    std::stringstream s(text);
-    std::string item;
-    while (std::getline(s, item, ','))
-        cores.push_back(std::stoi(item));
-    return cores;
-}
-
 Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -82,7 +61,7 @@ Options Parse(int argc, char** argv) {
         else if (k == "--seconds")
             o.seconds = std::stoi(v);
         else if (k == "--server-cores")
-            o.server_cores = ParseCores(v);
+            o.server_cores = bench::LoadServer::ParseCores(v);
         else if (k == "--client-threads")
             o.client_threads = std::stoi(v);
         else if (k == "--request")
@@ -110,137 +89,25 @@ std::string CoreList(const std::vector<int>& cores) {
     return text;
 }
 
-void RaiseFileLimit() {
-    rlimit r{};
-    getrlimit(RLIMIT_NOFILE, &r);
-    r.rlim_cur = r.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &r);
-}
-
 std::string Encode(net::FrameEncoder& enc, const std::string& cmd_id, const std::string& job,
                    const std::string& body) {
     auto f = enc.Encode(cmd_id, job, body);
     return std::string(reinterpret_cast<const char*>(f.data()), f.size());
 }
 
-// ---------------------------------------------------------------- server process
-
-struct ServerProcess {
-    pid_t pid = -1;
-    int port = 0;
-    std::filesystem::path dir;
-
-    void Start(const Options& o) {
-        char templ[] = "/tmp/tessaro-load-XXXXXX";
-        dir = mkdtemp(templ);
-        int out[2];
-        if (pipe(out) != 0)
-            std::exit(1);
-        pid = fork();
-        if (pid == 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            for (int c : o.server_cores)
-                CPU_SET(c, &set);
-            sched_setaffinity(0, sizeof set, &set);
-            dup2(out[1], 1);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 2); // the server logs every refusal; keep the figures readable
-            close(out[0]);
-            std::string io = std::to_string(o.io_threads > 0 ? o.io_threads : o.server_cores.size());
-            std::vector<std::string> args = {o.server,        "--data-dir", dir.string(),   "--port", "0",
-                                             "--upload-port", "0",          "--io-threads", io};
-            if (!o.ping_interval_ms.empty())
-                args.insert(args.end(), {"--ping-interval-ms", o.ping_interval_ms});
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(o.server.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(out[0]);
-        auto at = line.find("127.0.0.1:");
-        if (at == std::string::npos) {
-            std::fprintf(stderr, "server did not start: %s\n", line.c_str());
-            std::exit(1);
-        }
-        port = std::stoi(line.substr(at + 10));
-    }
-
-    // utime + stime in seconds
-    double CpuSeconds() const {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string all((std::istreambuf_iterator<char>(in)), {});
-        auto close_paren = all.rfind(')');
-        std::stringstream s(all.substr(close_paren + 2));
-        std::string field;
-        std::vector<std::string> f;
-        while (s >> field)
-            f.push_back(field);
-        // fields after the name start at 3 (state); utime is 14, stime 15
-        return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-
-    // Time the server's threads were runnable but not running, in seconds:
-    // the wake-up delay of each hand-over between threads plus any other
-    // work on its cores.
-    double RunQueueSeconds() const {
-        double total = 0;
-        std::error_code ec;
-        for (const auto& task :
-             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-            std::ifstream in(task.path() / "schedstat");
-            double on_cpu = 0, waiting = 0;
-            if (in >> on_cpu >> waiting)
-                total += waiting / 1e9;
-        }
-        return total;
-    }
-
-    long StatusKb(const std::string& key) const {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind(key + ":", 0) == 0)
-                return std::stol(line.substr(key.size() + 1));
-        return 0;
-    }
-
-    void Stop() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
-
-// ---------------------------------------------------------------- clients
-
-struct Conn {
-    int fd = -1;
-    bool connected = false;
-    bool signed_in = false;
-    bool closed = false;
-    bool waiting = false;  // a request is out
-    bool measured = false; // it was sent in the measured window
-    Clock::time_point sent;
-    std::string in;    // bytes of the frame being read
-    std::string out;   // bytes not yet written
-    std::string login; // its sign-in frame
-    int phase_ms = 0;
-};
+// On any core but the server's: on a machine shared with other work a
+// thread held to one busy core would measure its own waiting.
+void AvoidCores(const std::vector<int>& server_cores) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (unsigned c = 0; c < std::thread::hardware_concurrency(); ++c)
+        if (std::find(server_cores.begin(), server_cores.end(), static_cast<int>(c)) == server_cores.end())
+            CPU_SET(c, &set);
+    if (CPU_COUNT(&set) > 0)
+        sched_setaffinity(0, sizeof set, &set);
+}
 
 struct Shared {
-    std::atomic<int> connected{0};
     std::atomic<int> signed_in{0};
     std::atomic<int> closed{0};
     std::atomic<bool> measuring{false};
@@ -251,13 +118,14 @@ struct Shared {
     std::vector<float> latencies_ms;
 };
 
-class ClientThread {
+// The connections of one client thread: each signs in as its own guest, then
+// sends its lobby request once a second at its own millisecond.
+class LobbyClients : public bench::LoadConnections {
 public:
-    ClientThread(Shared& shared, const Options& o, int port, int first, int count)
-        : FShared(shared), FPort(port), FConns(count), FReader(net::FrameReader::Client_Frame_Limit) {
+    LobbyClients(Shared& shared, const Options& o, int port, int first, int count)
+        : LoadConnections(port, static_cast<std::size_t>(count)), FShared(shared),
+          FClients(static_cast<std::size_t>(count)) {
         net::FrameEncoder enc;
-        FPing = Encode(enc, "TClient_Service", "TEvent_Ping",
-                       "{\"Cmd_Id\":\"TClient_Service\",\"Job_Id\":\"TEvent_Ping\"}");
         if (o.on_board)
             FJoin =
                 Encode(enc, "TTitle_Service", "TReq_Update_LeaderBoard",
@@ -273,168 +141,46 @@ public:
         }
         std::mt19937 rng(first);
         for (int i = 0; i < count; ++i) {
-            auto& c = FConns[i];
+            auto& c = FClients[i];
             c.login =
                 Encode(enc, "TClient_Service", "TReq_Login",
                        "{\"Cmd_Id\":\"TClient_Service\",\"Job_Id\":\"TReq_Login\",\"Device_ID\":\"load-" +
                            std::to_string(first + i) + "\",\"Language\":\"en_US\"}");
             c.phase_ms = static_cast<int>(rng() % 1000);
         }
-        FEpoll = epoll_create1(0);
     }
 
-    // On any core but the server's: on a machine shared with other work a
-    // thread held to one busy core would measure its own waiting.
-    void Run(const std::vector<int>& server_cores, int ramp_per_ms) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (unsigned c = 0; c < std::thread::hardware_concurrency(); ++c)
-            if (std::find(server_cores.begin(), server_cores.end(), static_cast<int>(c)) ==
-                server_cores.end())
-                CPU_SET(c, &set);
-        if (CPU_COUNT(&set) > 0)
-            sched_setaffinity(0, sizeof set, &set);
-        std::size_t next_open = 0;
-        auto start = Clock::now();
-        std::vector<epoll_event> events(1024);
-        long last_ms = -1;
-        while (!FShared.stop) {
-            // Open connections gradually so the accept queue keeps up.
-            for (int k = 0; k < ramp_per_ms && next_open < FConns.size(); ++k)
-                Open(FConns[next_open++]);
-            int n = epoll_wait(FEpoll, events.data(), static_cast<int>(events.size()), 1);
-            for (int e = 0; e < n; ++e)
-                OnEvent(FConns[events[e].data.u32], events[e].events);
-            long now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-            for (long ms = last_ms + 1; ms <= now_ms; ++ms)
-                Tick(static_cast<int>(ms % 1000));
-            last_ms = now_ms;
-        }
-        Publish();
-        for (auto& c : FConns)
-            if (c.fd >= 0)
-                close(c.fd);
+    // The latencies not handed over yet go to the shared list.
+    void Publish() {
+        std::lock_guard lock(FShared.mutex);
+        FShared.latencies_ms.insert(FShared.latencies_ms.end(), FLatencies.begin(), FLatencies.end());
+        FLatencies.clear();
     }
 
 private:
-    void Open(Conn& c) {
-        c.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        if (c.fd < 0) {
-            c.closed = true;
-            ++FShared.closed;
-            return;
-        }
-        int one = 1;
-        setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(FPort));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP;
-        ev.data.u32 = static_cast<uint32_t>(&c - FConns.data());
-        epoll_ctl(FEpoll, EPOLL_CTL_ADD, c.fd, &ev);
-    }
+    struct Client {
+        bool signed_in = false;
+        bool waiting = false;  // a request is out
+        bool measured = false; // it was sent in the measured window
+        Clock::time_point sent;
+        std::string login; // its sign-in frame
+        int phase_ms = 0;
+    };
 
-    void Lost(Conn& c) {
-        if (c.closed)
-            return;
-        c.closed = true;
-        ++FShared.closed;
-        epoll_ctl(FEpoll, EPOLL_CTL_DEL, c.fd, nullptr);
-        close(c.fd);
-        c.fd = -1;
-    }
+    void OnConnected(std::size_t index) override { Send(index, FClients[index].login); }
 
-    void Write(Conn& c, const std::string& bytes) {
-        if (c.closed)
-            return;
-        c.out += bytes;
-        Flush(c);
-    }
+    void OnLost(std::size_t) override { ++FShared.closed; }
 
-    void Flush(Conn& c) {
-        while (!c.out.empty()) {
-            auto n = send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-            if (n < 0) {
-                if (errno == EAGAIN)
-                    return;
-                return Lost(c);
-            }
-            c.out.erase(0, static_cast<std::size_t>(n));
-        }
-    }
-
-    void OnEvent(Conn& c, uint32_t events) {
-        if (c.closed)
-            return;
-        if (events & (EPOLLERR | EPOLLHUP))
-            return Lost(c);
-        if (!c.connected && (events & EPOLLOUT)) {
-            c.connected = true;
-            ++FShared.connected;
-            epoll_event ev{};
-            ev.events = EPOLLIN | EPOLLRDHUP;
-            ev.data.u32 = static_cast<uint32_t>(&c - FConns.data());
-            epoll_ctl(FEpoll, EPOLL_CTL_MOD, c.fd, &ev);
-            Write(c, c.login);
-        }
-        if (events & EPOLLIN)
-            Read(c);
-        else if (events & EPOLLRDHUP)
-            Lost(c);
-        if (!c.out.empty())
-            Flush(c);
-    }
-
-    void Read(Conn& c) {
-        char buf[4096];
-        for (;;) {
-            auto n = recv(c.fd, buf, sizeof buf, 0);
-            if (n == 0)
-                return Lost(c);
-            if (n < 0) {
-                if (errno != EAGAIN)
-                    Lost(c);
-                break;
-            }
-            c.in.append(buf, static_cast<std::size_t>(n));
-        }
-        while (c.in.size() >= 8) {
-            uint32_t word;
-            std::memcpy(&word, c.in.data(), 4);
-            std::size_t len = 8 + (word & 0x7fffffffu);
-            if (c.in.size() < len)
-                break;
-            OnFrame(c, std::string_view(c.in.data(), len));
-            c.in.erase(0, len);
-        }
-    }
-
-    void OnFrame(Conn& c, std::string_view frame) {
-        FReader.Clear();
-        auto space = FReader.Free_Space();
-        if (frame.size() > space.size())
-            return Lost(c);
-        std::memcpy(space.data(), frame.data(), frame.size());
-        FReader.Commit(frame.size());
-        auto r = FReader.Next();
-        if (r.Kind != net::FrameReader::Frame)
-            return;
-        auto m = net::FrameReader::Split(r.Payload);
-        if (!m)
-            return;
-        if (m->Job_Id == "TEvent_Ping")
-            return Write(c, FPing);
-        if (m->Job_Id == "TRet_Login" && !FJoin.empty())
-            return Write(c, FJoin); // counted as signed in once on the board
-        if (m->Job_Id == "TRet_Login" || m->Job_Id == "TRet_Update_LeaderBoard") {
+    void OnMessage(std::size_t index, const net::Message& m) override {
+        auto& c = FClients[index];
+        if (m.Job_Id == "TRet_Login" && !FJoin.empty())
+            return Send(index, FJoin); // counted as signed in once on the board
+        if (m.Job_Id == "TRet_Login" || m.Job_Id == "TRet_Update_LeaderBoard") {
             c.signed_in = true;
             ++FShared.signed_in;
             return;
         }
-        if (m->Job_Id == FReply && c.waiting) {
+        if (m.Job_Id == FReply && c.waiting) {
             c.waiting = false;
             float ms = std::chrono::duration<float, std::milli>(Clock::now() - c.sent).count();
             if (c.measured)
@@ -442,17 +188,22 @@ private:
         }
     }
 
-    void Publish() {
-        std::lock_guard lock(FShared.mutex);
-        FShared.latencies_ms.insert(FShared.latencies_ms.end(), FLatencies.begin(), FLatencies.end());
-        FLatencies.clear();
+    // Every millisecond since the last round gets its turn, so no phase is skipped.
+    void OnTick(Clock::time_point now) override {
+        if (FLast_Ms < 0)
+            FStart = now;
+        long now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - FStart).count();
+        for (long ms = FLast_Ms + 1; ms <= now_ms; ++ms)
+            Tick(static_cast<int>(ms % 1000));
+        FLast_Ms = now_ms;
     }
 
     void Tick(int ms_in_second) {
         if (!FLatencies.empty() && ms_in_second == 0)
             Publish();
-        for (auto& c : FConns) {
-            if (c.phase_ms != ms_in_second || !c.signed_in || c.closed)
+        for (std::size_t i = 0; i < FClients.size(); ++i) {
+            auto& c = FClients[i];
+            if (c.phase_ms != ms_in_second || !c.signed_in || Closed(i))
                 continue;
             if (c.waiting) {
                 if (FShared.measuring)
@@ -464,17 +215,16 @@ private:
             c.sent = Clock::now();
             if (FShared.measuring)
                 ++FShared.requests;
-            Write(c, FRequest);
+            Send(i, FRequest);
         }
     }
 
     Shared& FShared;
-    int FPort;
-    std::vector<Conn> FConns;
-    net::FrameReader FReader;
-    std::string FPing, FJoin, FRequest, FReply;
+    std::vector<Client> FClients;
+    std::string FJoin, FRequest, FReply;
     std::vector<float> FLatencies;
-    int FEpoll = -1;
+    Clock::time_point FStart;
+    long FLast_Ms = -1;
 };
 
 float Percentile(std::vector<float>& v, double p) {
@@ -489,24 +239,31 @@ float Percentile(std::vector<float>& v, double p) {
 
 int main(int argc, char** argv) {
     auto o = Parse(argc, argv);
-    RaiseFileLimit();
+    bench::LoadServer::RaiseFileLimit();
     std::signal(SIGPIPE, SIG_IGN);
-    ServerProcess server;
-    server.Start(o);
+    bench::LoadServer server;
+    std::vector<std::string> extra;
+    if (!o.ping_interval_ms.empty())
+        extra = {"--ping-interval-ms", o.ping_interval_ms};
+    server.Start(o.server, o.server_cores, extra, o.io_threads);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     long idle_rss = server.StatusKb("VmRSS");
 
     Shared shared;
-    std::vector<std::unique_ptr<ClientThread>> clients;
+    std::vector<std::unique_ptr<LobbyClients>> clients;
     std::vector<std::thread> threads;
     int per = o.connections / o.client_threads;
     unsigned cores = std::thread::hardware_concurrency();
     for (int t = 0; t < o.client_threads; ++t) {
         int count = t + 1 == o.client_threads ? o.connections - per * t : per;
-        clients.push_back(std::make_unique<ClientThread>(shared, o, server.port, per * t, count));
+        clients.push_back(std::make_unique<LobbyClients>(shared, o, server.Port(), per * t, count));
     }
     for (int t = 0; t < o.client_threads; ++t)
-        threads.emplace_back([&, t] { clients[t]->Run(o.server_cores, 1); });
+        threads.emplace_back([&, t] {
+            AvoidCores(o.server_cores);
+            clients[t]->Run(-1, shared.stop);
+            clients[t]->Publish();
+        });
 
     // Everyone signs in, then a settling second, then the measured window.
     auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -529,6 +286,7 @@ int main(int argc, char** argv) {
     shared.stop = true;
     for (auto& th : threads)
         th.join();
+    clients.clear(); // the clients hang up before the server stops
     server.Stop();
 
     auto lat = shared.latencies_ms;

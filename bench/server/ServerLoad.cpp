@@ -12,11 +12,19 @@
 // held, request-to-reply latency (p50, p99, max), the server's CPU time and
 // resident memory.
 //
-// The figures in the notes come from (10,000 descriptors for each side):
+// The figures come from (10,000 descriptors for each side):
 //   ulimit -n 20000
-//   tessaro_server_load --connections 10000 --seconds 30 --server-cores 0,1 --client-threads 4
-// on the 15-core development machine, shared with other builds; the same
-// under `nice -n -10` shows the server's share without their preemption.
+//   build/perf/bench/server/tessaro_server_load --connections 10000 --seconds 30 --server-cores 0,1
+//       --client-threads 4   (one line)
+// on the 15-core development machine, shared with other builds (`ps -eo psr`
+// showed nothing else on cores 0-1); the same under `nice -n -10` shows the
+// server's share without their preemption.
+//
+// Figures (three runs, every frame compressed; RelWithDebInfo): 10,000
+// connections held, 10,000 requests/s, p50 0.20-0.22 ms, p99 0.88-1.07 ms,
+// p99.9 1.7-2.7 ms, max 4.7-10 ms; server CPU 56-60 % of one core; 36-37 MB
+// resident (12 MB idle, about 2.5 KB per connection). Target: p99 <= 5 ms,
+// <= 64 MB.
 
 #include "bench/server/LoadConnections.h"
 #include "bench/server/LoadServer.h"

@@ -36,6 +36,14 @@
 //   nice -n -10 build/perf/bench/server/tessaro_table_load --tables 2500 --seconds 30
 //   # profile of the server over the window (the program prints its pid when measuring starts):
 //   taskset -c 14 perf record -F 499 -g --call-graph dwarf,16384 -p <pid> -- sleep 10
+//
+// Figures, 2,500 tables (three runs; every frame compressed, the messages for
+// one seat deflated on the I/O threads; RelWithDebInfo): 2,500 tables held,
+// 2,643 messages/s to the server (1.06 per table a second), 19,950/s from it;
+// latency p50 0.21-0.23 ms, p99 0.96-2.3 ms, p99.9 3.9-6.0 ms, max 15-17 ms;
+// server CPU 117-125 % of one core (of the two it has); 49 MB resident (12 MB
+// idle, 3.8 KB per connection). A profile showed zlib at 43 % of the server's
+// CPU and the kernel's socket work at 29 %. Target: p99 <= 10 ms, <= 128 MB.
 
 #include "bench/server/LoadConnections.h"
 #include "bench/server/LoadServer.h"

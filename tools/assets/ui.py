@@ -27,10 +27,14 @@ def button(light, dark, pressed=False):
     m = Image.new("L", (W, H), 0)
     ImageDraw.Draw(m).rounded_rectangle((0, 0, W - 1, H - 1), radius=H * 0.3, fill=255)
     im.paste(g, (0, 0), m)
-    d = ImageDraw.Draw(im)
+    # The rim and the shine go over the body (drawn straight onto it they
+    # would replace its pixels and leave see-through holes).
+    over = Image.new("RGBA", im.size, (0, 0, 0, 0))
+    d = ImageDraw.Draw(over)
     d.rounded_rectangle((0, 0, W - 1, H - 1), radius=H * 0.3, outline=(255, 255, 255, 200), width=int(H * 0.05))
     if not pressed:
         d.rounded_rectangle((W * 0.05, H * 0.1, W * 0.95, H * 0.42), radius=H * 0.2, fill=(255, 255, 255, 60))
+    im.alpha_composite(over)
     return k.finish(im)
 
 

@@ -10,7 +10,9 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
+#include "session/TClient_Cmds.h"
 #include "session/THelper.h"
+#include "session/TUsers.h"
 #include "shell/TBusy_Window.h"
 #include "shell/TDiscount_Window.h"
 #include "shell/TFader_Image.h"
@@ -82,6 +84,17 @@ GameObject* Build_Login(GameObject& canvas) {
             [root] { root->SetActive(false); });
     }
     return root;
+}
+
+// A guest for the options window's card while nobody has signed in.
+void Sample_Owner() {
+    if (TUsers::Instance().Owner())
+        return;
+    TRet_Login guest;
+    guest.UID = 10023;
+    guest.NickName = "訪客10023";
+    guest.Chip = 52000;
+    TUsers::Instance().Decode_Data(guest);
 }
 
 } // namespace
@@ -182,6 +195,7 @@ void ShellPreview::Open(int index) {
             [] { TFader_Image::Instance()->FaderIn(0.5f, "ExitGame"); });
         break;
     default:
+        Sample_Owner();
         TOptions_Window::Instance()->Show("Close", nullptr);
         break;
     }

@@ -91,3 +91,36 @@ TEST_F(OptionsTest, OkAndTheBackKeyRunTheCallbackAndClose) {
     EXPECT_EQ(closed, 2);
     EXPECT_FALSE(TOptions_Window::Is_Active());
 }
+
+TEST_F(OptionsTest, SlidersAndSwitchesShowTheirValueWithTheirOwnParts) {
+    THelper::Music_Silder_Volume(0.25f);
+    THelper::Sound_Silder_Volume(1.0f);
+    TClient::Instance().Save_Echo_Voice(true);
+    TClient::Instance().Save_Report_Voice(false);
+    window->Show("Close", nullptr);
+    H::RunFor(1.1); // filled and scaled in
+    auto expect_at = [](engine::Slider* slider, float value) {
+        ASSERT_NE(slider->fillRect, nullptr);
+        ASSERT_NE(slider->handleRect, nullptr);
+        const engine::Rect bar = slider->rectTransform()->CanvasRect();
+        const engine::Rect fill = slider->fillRect->CanvasRect();
+        EXPECT_NEAR(fill.x, bar.x, 1e-3);
+        EXPECT_NEAR(fill.width, bar.width * value, 1e-3);
+        EXPECT_NEAR(slider->handleRect->CanvasRect().center().x, bar.x + bar.width * value, 1e-3);
+        EXPECT_NEAR(slider->handleRect->CanvasRect().center().y, bar.center().y, 1e-3);
+    };
+    expect_at(window->Music_Slider, 0.25f);
+    expect_at(window->Sound_Slider, 1.0f);
+    window->Music_Slider->SetValue(0.75f);
+    expect_at(window->Music_Slider, 0.75f);
+
+    // The "on" picture of a switch shows exactly while it is on, and a pointer
+    // on it reaches the switch.
+    ASSERT_NE(window->Echo_Voice_Toggle->graphic, nullptr);
+    EXPECT_TRUE(window->Echo_Voice_Toggle->graphic->enabled());
+    EXPECT_FALSE(window->Report_Voice_Toggle->graphic->enabled());
+    H::ClickAt(window->Report_Voice_Toggle->rectTransform()->CanvasRect().center());
+    H::Step();
+    EXPECT_TRUE(TClient::Instance().Save_Report_Voice());
+    EXPECT_TRUE(window->Report_Voice_Toggle->graphic->enabled());
+}

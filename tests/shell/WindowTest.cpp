@@ -10,6 +10,7 @@
 #include "shell/TMessage_Window.h"
 #include "shell/TNoService_Window.h"
 #include "shell/TOptions_Window.h"
+#include "shell/TShell_Templates.h"
 
 #include <cmath>
 
@@ -284,4 +285,27 @@ TEST_F(ShellTest, SmallSpinnerTurnsItsShadesOncePerSecond) {
     EXPECT_FLOAT_EQ(images[2]->color.r, 11.0f / 12);
     H::Step(1.0f); // a whole turn later the same picture
     EXPECT_EQ(images[3]->color.r, 0);
+}
+
+TEST_F(ShellTest, ScenePartsMadeByTheTemplatesCarryTheirPictures) {
+    // The small spinner: spoke i is the picture of spoke i, over the whole panel.
+    GameObject* panel = TShell_Templates::Add_Busy_Image(*Canvas(), 64);
+    auto* spinner = panel->GetComponent<TBusy_Image>();
+    ASSERT_NE(spinner, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const engine::Image* spoke = spinner->Loading_Image_ary[static_cast<std::size_t>(i)];
+        ASSERT_NE(spoke->sprite, nullptr);
+        EXPECT_EQ(spoke->sprite->name(), (i < 10 ? "0" : "") + std::to_string(i));
+        EXPECT_EQ(spoke->rectTransform()->size().x, 64);
+    }
+    H::Step(0.25f);
+    EXPECT_EQ(spinner->Loading_Image_ary[3]->color.r, 0); // and it turns
+
+    // The banner strip is found by its window and shows the strip's picture.
+    GameObject* strip = TShell_Templates::Add_AD_Image(*Canvas());
+    ASSERT_EQ(TAD_Image::Instance(), strip->GetComponent<TAD_Image>());
+    const auto* image = strip->GetComponent<engine::Image>();
+    ASSERT_NE(image->sprite, nullptr);
+    EXPECT_EQ(image->sprite->name(), "BannerStrip");
 }

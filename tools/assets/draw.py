@@ -42,9 +42,11 @@ def radial_gradient(w, h, inner, outer, cx=0.5, cy=0.5, radius=0.75):
     return Image.fromarray(arr.round().astype(np.uint8), mode).convert("RGBA")
 
 
-def mask_paste(base, fill_im, mask):
-    """Pastes fill_im onto base through an L mask."""
-    base.paste(fill_im, (0, 0), mask)
+def paste_rounded(im, fill_im, box, radius):
+    """Pastes fill_im (same size as im) onto im through a rounded-rectangle mask."""
+    m = Image.new("L", im.size, 0)
+    ImageDraw.Draw(m).rounded_rectangle(box, radius=radius, fill=255)
+    im.paste(fill_im, (0, 0), m)
 
 
 def rounded(draw, box, r, fill=None, outline=None, width=1):

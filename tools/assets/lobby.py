@@ -35,9 +35,7 @@ def area_logo(i):
     im = k.canvas(w, h)
     W, H = im.size
     g = k.linear_gradient(W, H, light + (255,), dark + (255,))
-    m = Image.new("L", (W, H), 0)
-    ImageDraw.Draw(m).rounded_rectangle((0, H * 0.1, W - 1, H * 0.9), radius=H * 0.4, fill=255)
-    im.paste(g, (0, 0), m)
+    k.paste_rounded(im, g, (0, H * 0.1, W - 1, H * 0.9), H * 0.4)
     d = ImageDraw.Draw(im)
     d.rounded_rectangle((0, H * 0.1, W - 1, H * 0.9), radius=H * 0.4, outline=GOLD, width=int(H * 0.05))
     for j in range(i + 1):  # one to three stars by rank
@@ -54,9 +52,7 @@ def area_tile(i):
     im = k.canvas(w, h)
     W, H = im.size
     g = k.linear_gradient(W, H, light + (255,), dark + (255,))
-    m = Image.new("L", (W, H), 0)
-    ImageDraw.Draw(m).rounded_rectangle((0, 0, W - 1, H - 1), radius=W * 0.08, fill=255)
-    im.paste(g, (0, 0), m)
+    k.paste_rounded(im, g, (0, 0, W - 1, H - 1), W * 0.08)
     d = ImageDraw.Draw(im)
     d.rounded_rectangle((0, 0, W - 1, H - 1), radius=W * 0.08, outline=GOLD, width=int(W * 0.02))
     # a big piece in the middle: 兵, 馬, 帥 by area

@@ -18,9 +18,7 @@ def desk():
     im = Image.new("RGBA", (w, h), (92, 56, 28, 255))
     felt = k.radial_gradient(w, h, (46, 128, 88), (16, 64, 44), radius=0.8)
     rim = 26 * SCALE
-    m = Image.new("L", (w, h), 0)
-    ImageDraw.Draw(m).rounded_rectangle((rim, rim, w - 1 - rim, h - 1 - rim), radius=40 * SCALE, fill=255)
-    im.paste(felt, (0, 0), m)
+    k.paste_rounded(im, felt, (rim, rim, w - 1 - rim, h - 1 - rim), 40 * SCALE)
     d = ImageDraw.Draw(im)
     d.rounded_rectangle((rim, rim, w - 1 - rim, h - 1 - rim), radius=40 * SCALE, outline=(150, 98, 48, 255),
                         width=4 * SCALE)
@@ -101,9 +99,7 @@ def timer_bar(fill):
     W, H = w * k.F, h * k.F
     if fill:
         g = k.linear_gradient(W, H, (255, 230, 90, 255), (240, 120, 30, 255))
-        m = Image.new("L", (W, H), 0)
-        ImageDraw.Draw(m).rounded_rectangle((0, 0, W - 1, H - 1), radius=H / 2, fill=255)
-        im.paste(g, (0, 0), m)
+        k.paste_rounded(im, g, (0, 0, W - 1, H - 1), H / 2)
     else:
         d.rounded_rectangle((0, 0, W - 1, H - 1), radius=H / 2, fill=(20, 20, 20, 180),
                             outline=(230, 200, 120, 255), width=int(H * 0.12))

@@ -24,9 +24,7 @@ def button(light, dark, pressed=False):
     W, H = im.size
     top, bottom = (dark, light) if pressed else (light, dark)
     g = k.linear_gradient(W, H, top + (255,), bottom + (255,))
-    m = Image.new("L", (W, H), 0)
-    ImageDraw.Draw(m).rounded_rectangle((0, 0, W - 1, H - 1), radius=H * 0.3, fill=255)
-    im.paste(g, (0, 0), m)
+    k.paste_rounded(im, g, (0, 0, W - 1, H - 1), H * 0.3)
     # The rim and the shine go over the body (drawn straight onto it they
     # would replace its pixels and leave see-through holes).
     over = Image.new("RGBA", im.size, (0, 0, 0, 0))
@@ -151,9 +149,7 @@ def slider_part(part):
         d.rounded_rectangle((0, 0, W - 1, H - 1), radius=H / 2, fill=(60, 40, 30, 220))
     else:
         g = k.linear_gradient(W, H, (255, 220, 110, 255), (230, 140, 30, 255))
-        m = Image.new("L", (W, H), 0)
-        ImageDraw.Draw(m).rounded_rectangle((0, 0, W - 1, H - 1), radius=H / 2, fill=255)
-        im.paste(g, (0, 0), m)
+        k.paste_rounded(im, g, (0, 0, W - 1, H - 1), H / 2)
     return k.finish(im)
 
 
@@ -190,9 +186,7 @@ def icon_button(label, colour):
     im = k.canvas(s, s)
     S = s * k.F
     g = k.radial_gradient(S, S, tuple(min(255, c + 60) for c in colour) + (255,), colour + (255,), cy=0.3)
-    m = Image.new("L", (S, S), 0)
-    ImageDraw.Draw(m).rounded_rectangle((S * 0.04, S * 0.04, S * 0.96, S * 0.96), radius=S * 0.24, fill=255)
-    im.paste(g, (0, 0), m)
+    k.paste_rounded(im, g, (S * 0.04, S * 0.04, S * 0.96, S * 0.96), S * 0.24)
     d = ImageDraw.Draw(im)
     d.rounded_rectangle((S * 0.04, S * 0.04, S * 0.96, S * 0.96), radius=S * 0.24, outline=(255, 255, 255, 230),
                         width=int(S * 0.04))

@@ -84,11 +84,6 @@ def font(kind, size):
     return _font_cache[key]
 
 
-def text_size(draw, text, fnt, stroke=0):
-    box = draw.textbbox((0, 0), text, font=fnt, stroke_width=stroke)
-    return box[2] - box[0], box[3] - box[1], box
-
-
 def draw_text_centered(draw, center, text, fnt, fill, stroke=0, stroke_fill=None, spacing=4):
     """Centres the ink of the text (not the line box) on the point."""
     box = draw.multiline_textbbox((0, 0), text, font=fnt, stroke_width=stroke, spacing=spacing, align="center")
@@ -146,14 +141,6 @@ def _encode(im):
     buf = io.BytesIO()
     im.save(buf, format="PNG", optimize=True)
     return buf.getvalue()
-
-
-def supersample(size, draw_fn, factor=4):
-    """Draws at factor x the size and scales down, for smooth edges."""
-    w, h = size
-    big = Image.new("RGBA", (w * factor, h * factor), (0, 0, 0, 0))
-    draw_fn(big, factor)
-    return big.resize((w, h), Image.Resampling.LANCZOS)
 
 
 def stable_seed(text):

@@ -97,13 +97,3 @@ def heart(cx, cy, size):
         y = 13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t)
         pts.append((cx + x * size / 34, cy - y * size / 34))
     return pts
-
-
-def outlined_text(size, text, kind, px, fill, stroke_fill, stroke):
-    """Text alone on a transparent canvas (display size), outlined."""
-    w, h = size
-    im = canvas(w, h)
-    d = ImageDraw.Draw(im)
-    draw_text_centered(d, (w * F / 2, h * F / 2), text, font(kind, px * F), fill, stroke=stroke * F,
-                       stroke_fill=stroke_fill)
-    return finish(im)

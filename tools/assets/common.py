@@ -115,21 +115,12 @@ def save_png(im, root, path, dither=False):
         rgb = im.convert("RGB")
         palette = rgb.quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
         data = _encode(rgb.quantize(palette=palette, dither=Image.Dither.FLOYDSTEINBERG))
-        with open(full, "wb") as f:
-            f.write(data)
-        return full
-    im = im.convert("RGBA")
-    candidates = []
-    rgba = _encode(im)
-    candidates.append(rgba)
-    colours = im.getcolors(257)
-    if colours is not None:
-        q = im.quantize(colors=len(colours), method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
-        candidates.append(_encode(q))
     else:
-        q = im.quantize(colors=256, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
-        candidates.append(_encode(q))
-    data = min(candidates, key=len)
+        im = im.convert("RGBA")
+        colours = im.getcolors(257)
+        q = im.quantize(colors=len(colours) if colours is not None else 256, method=Image.Quantize.FASTOCTREE,
+                        dither=Image.Dither.NONE)
+        data = min([_encode(im), _encode(q)], key=len)
     with open(full, "wb") as f:
         f.write(data)
     return full

@@ -18,6 +18,8 @@ EDGE_DARK = (104, 68, 34, 255)
 BACK = (32, 112, 84, 255)
 BACK_RIM = (214, 176, 82, 255)
 
+F = 4  # supersampling factor
+
 # Display sizes on the reference canvas; files are SCALE times larger.
 TABLES = {
     "Hand": (64, 0),  # seat 0: hand, melds and the discard in front
@@ -32,26 +34,24 @@ def _octagon(cx, cy, r, rot=math.pi / 8):
     return [(cx + r * math.cos(rot + k * math.pi / 4), cy + r * math.sin(rot + k * math.pi / 4)) for k in range(8)]
 
 
-def _disc(draw, size, f, face_fill):
-    """Body of a piece: a thick edge below and the face on top."""
-    s = size * f
+def _disc(size, face_fill):
+    """Body of a piece drawn at F times its size: a thick edge below and the face on top.
+    Gives the picture, its drawer, and the centre and radius of the face."""
+    s = size * F
+    im = Image.new("RGBA", (s, s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(im)
     pad = 0.04 * s
     thick = 0.07 * s
-    draw.ellipse((pad, pad + thick, s - pad, s - pad), fill=EDGE_DARK)
-    draw.ellipse((pad, pad + thick * 0.5, s - pad, s - pad - thick * 0.4), fill=EDGE)
-    draw.ellipse((pad, pad, s - pad, s - pad - thick), fill=face_fill)
-    return pad, thick
+    d.ellipse((pad, pad + thick, s - pad, s - pad), fill=EDGE_DARK)
+    d.ellipse((pad, pad + thick * 0.5, s - pad, s - pad - thick * 0.4), fill=EDGE)
+    d.ellipse((pad, pad, s - pad, s - pad - thick), fill=face_fill)
+    return im, d, s / 2, (s - thick) / 2, (s - 2 * pad) / 2
 
 
 def _face_image(code, size, rot=0):
     """A face; rot turns the ring and character (not the piece's edge) for a seat."""
-    f = 4
-    s = size * f
-    im = Image.new("RGBA", (s, s), (0, 0, 0, 0))
-    d = ImageDraw.Draw(im)
-    pad, thick = _disc(d, size, f, FACE)
-    cx, cy = s / 2, (s - thick) / 2
-    r = (s - 2 * pad) / 2
+    im, d, cx, cy, r = _disc(size, FACE)
+    s = im.width
     d.ellipse((cx - r * 0.86, cy - r * 0.86, cx + r * 0.86, cy + r * 0.86), fill=(250, 238, 208, 255))
     layer = Image.new("RGBA", (s, s), (0, 0, 0, 0))
     ld = ImageDraw.Draw(layer)
@@ -74,13 +74,8 @@ def _face_image(code, size, rot=0):
 
 
 def _back_image(size):
-    f = 4
-    s = size * f
-    im = Image.new("RGBA", (s, s), (0, 0, 0, 0))
-    d = ImageDraw.Draw(im)
-    pad, thick = _disc(d, size, f, BACK)
-    cx, cy = s / 2, (s - thick) / 2
-    r = (s - 2 * pad) / 2
+    im, d, cx, cy, r = _disc(size, BACK)
+    s = im.width
     w = max(2, int(0.04 * s))
     rr = r * 0.74
     d.ellipse((cx - rr, cy - rr, cx + rr, cy + rr), outline=BACK_RIM, width=w)
@@ -95,8 +90,7 @@ def _back_image(size):
 
 def _wall_image(size):
     """The wall piece: a back seen slightly from the side, taller edge."""
-    f = 4
-    w, h = size * f, size * f
+    w, h = size * F, size * F
     im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(im)
     pad = 0.06 * w

@@ -9,8 +9,8 @@ namespace test_support {
 
 // A table-state message shaped like the table service's: four seats each
 // with an 8-code hand, two 4-code melds, a 20-entry scoring array, flags and
-// a nickname, and a 28-entry discard pile. Used by the benchmark and the
-// fuzz target as a representative frame.
+// a nickname, and a 28-entry discard pile. The frame benchmark's
+// representative frame.
 struct TCmd_Sample_Player {
     int Id = 0;
     int Score = 0;

@@ -14,6 +14,11 @@ def canvas(w, h):
     return Image.new("RGBA", (w * F, h * F), (0, 0, 0, 0))
 
 
+def square(px):
+    """A square canvas for a picture px file pixels wide, and its side in drawing pixels."""
+    return canvas(px, px), px * F
+
+
 def finish(im):
     return im.resize((im.width // F, im.height // F), Image.Resampling.LANCZOS)
 

@@ -121,9 +121,7 @@ def room_tile():
 
 
 def room_seat(state):
-    s = 32 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(32 * SCALE)
     d = ImageDraw.Draw(im)
     if state == 0:  # no room data
         d.ellipse((S * 0.1, S * 0.1, S * 0.9, S * 0.9), outline=(150, 150, 150, 200), width=int(S * 0.06))
@@ -158,9 +156,7 @@ def marquee():
 
 
 def free_chip_picture():
-    s = 240 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(240 * SCALE)
     d = ImageDraw.Draw(im)
     # a treasure pot with coins, the coins fly from its centre
     d.ellipse((S * 0.15, S * 0.45, S * 0.85, S * 0.95), fill=(150, 40, 30, 255))

@@ -15,9 +15,7 @@ BACKS_M = [(170, 200, 240), (190, 230, 200), (240, 220, 170), (200, 190, 230), (
 
 
 def avatar(sex, n):
-    s = 96 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(96 * SCALE)
     d = ImageDraw.Draw(im)
     back = (BACKS_M if sex else BACKS_F)[n]
     d.rounded_rectangle((0, 0, S - 1, S - 1), radius=S * 0.12, fill=back + (255,))
@@ -71,9 +69,7 @@ def avatar(sex, n):
 
 
 def frame():
-    s = 100 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(100 * SCALE)
     d = ImageDraw.Draw(im)
     # white so the scene's blue or red colour tints it
     d.rounded_rectangle((S * 0.01, S * 0.01, S * 0.99, S * 0.99), radius=S * 0.14, outline=(255, 255, 255, 255),
@@ -84,9 +80,7 @@ def frame():
 
 
 def placeholder():
-    s = 96 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(96 * SCALE)
     d = ImageDraw.Draw(im)
     d.rounded_rectangle((0, 0, S - 1, S - 1), radius=S * 0.12, fill=(120, 130, 140, 255))
     d.ellipse((S * 0.33, S * 0.18, S * 0.67, S * 0.52), fill=(200, 205, 210, 255))
@@ -150,9 +144,7 @@ def coin(fr):
 
 
 def speaker(level, muted=False):
-    s = 40 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(40 * SCALE)
     d = ImageDraw.Draw(im)
     ink = (255, 255, 255, 255)
     d.rectangle((S * 0.12, S * 0.38, S * 0.28, S * 0.62), fill=ink)

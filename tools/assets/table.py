@@ -80,10 +80,8 @@ def background(area):
 
 
 def arrow(seat):
-    s = 48 * SCALE
-    im = k.canvas(s, s)
+    im, S = k.square(48 * SCALE)
     d = ImageDraw.Draw(im)
-    S = s * k.F
     pts = [(S * 0.5, S * 0.92), (S * 0.12, S * 0.45), (S * 0.34, S * 0.45), (S * 0.34, S * 0.08),
            (S * 0.66, S * 0.08), (S * 0.66, S * 0.45), (S * 0.88, S * 0.45)]
     d.polygon(pts, fill=(255, 214, 64, 255), outline=(140, 80, 10, 255), width=int(S * 0.04))
@@ -189,9 +187,7 @@ MENU = [
 
 
 def menu_button(text, colour):
-    s = 88 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(88 * SCALE)
     g = k.radial_gradient(S, S, tuple(min(255, c + 70) for c in colour) + (255,), colour + (255,), cy=0.35,
                           radius=0.7)
     m = Image.new("L", (S, S), 0)
@@ -217,9 +213,7 @@ def hint_ribbon(text, w=360):
 
 
 def ai_button():
-    s = 72 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(72 * SCALE)
     d = ImageDraw.Draw(im)
     d.rounded_rectangle((S * 0.05, S * 0.05, S * 0.95, S * 0.95), radius=S * 0.2, fill=(40, 70, 120, 255),
                         outline=(200, 220, 255, 255), width=int(S * 0.04))
@@ -291,9 +285,7 @@ PIPS = {
 
 
 def die(face, tilt):
-    s = 40 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(40 * SCALE)
     d = ImageDraw.Draw(im)
     d.rounded_rectangle((S * 0.08, S * 0.08, S * 0.92, S * 0.92), radius=S * 0.18, fill=(250, 250, 245, 255),
                         outline=(120, 120, 120, 255), width=int(S * 0.03))

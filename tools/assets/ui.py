@@ -37,9 +37,7 @@ def button(light, dark, pressed=False):
 
 
 def close_button():
-    s = 56 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(56 * SCALE)
     d = ImageDraw.Draw(im)
     d.ellipse((S * 0.04, S * 0.04, S * 0.96, S * 0.96), fill=(200, 40, 40, 255), outline=(255, 255, 255, 255),
               width=int(S * 0.06))
@@ -64,17 +62,13 @@ def dialog(w, h):
 
 
 def busy_dot():
-    s = 24 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(24 * SCALE)
     ImageDraw.Draw(im).ellipse((S * 0.1, S * 0.1, S * 0.9, S * 0.9), fill=(255, 255, 255, 255))
     return k.finish(im)
 
 
 def busy_centre():
-    s = 96 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(96 * SCALE)
     d = ImageDraw.Draw(im)
     d.ellipse((S * 0.1, S * 0.1, S * 0.9, S * 0.9), fill=(246, 231, 196, 255), outline=(178, 24, 24, 255),
               width=int(S * 0.05))
@@ -84,9 +78,7 @@ def busy_centre():
 
 def loading_bar(i):
     """One of the 12 spokes of the small spinner; white, the code colours it."""
-    s = 48 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(48 * SCALE)
     d = ImageDraw.Draw(im)
     a = math.radians(i * 30 - 90)
     c = S / 2
@@ -119,9 +111,7 @@ def toggle(on):
 
 
 def checkbox(on):
-    s = 48 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(48 * SCALE)
     d = ImageDraw.Draw(im)
     d.rounded_rectangle((S * 0.06, S * 0.06, S * 0.94, S * 0.94), radius=S * 0.16, fill=(255, 255, 255, 255),
                         outline=(130, 70, 30, 255), width=int(S * 0.07))
@@ -133,9 +123,7 @@ def checkbox(on):
 
 def slider_part(part):
     if part == "Handle":
-        s = 48 * SCALE
-        im = k.canvas(s, s)
-        S = s * k.F
+        im, S = k.square(48 * SCALE)
         d = ImageDraw.Draw(im)
         d.ellipse((S * 0.08, S * 0.08, S * 0.92, S * 0.92), fill=(255, 250, 235, 255), outline=(130, 70, 30, 255),
                   width=int(S * 0.07))
@@ -182,9 +170,7 @@ ICONS = [
 
 
 def icon_button(label, colour):
-    s = 80 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(80 * SCALE)
     g = k.radial_gradient(S, S, tuple(min(255, c + 60) for c in colour) + (255,), colour + (255,), cy=0.3)
     k.paste_rounded(im, g, (S * 0.04, S * 0.04, S * 0.96, S * 0.96), S * 0.24)
     d = ImageDraw.Draw(im)
@@ -196,9 +182,7 @@ def icon_button(label, colour):
 
 
 def microphone(big):
-    s = (160 if big else 72) * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square((160 if big else 72) * SCALE)
     d = ImageDraw.Draw(im)
     if not big:
         d.ellipse((S * 0.04, S * 0.04, S * 0.96, S * 0.96), fill=(230, 120, 40, 255), outline=(255, 255, 255, 255),
@@ -238,9 +222,7 @@ def chat_info():
 
 
 def voice_busy():
-    s = 72 * SCALE
-    im = k.canvas(s, s)
-    S = s * k.F
+    im, S = k.square(72 * SCALE)
     ImageDraw.Draw(im).ellipse((S * 0.04, S * 0.04, S * 0.96, S * 0.96), fill=(255, 255, 255, 140))
     return k.finish(im)
 

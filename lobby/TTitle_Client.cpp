@@ -3,29 +3,17 @@
 #include "engine/Debug.h"
 #include "lobby/TLeaderBoard_Datas.h"
 #include "lobby/TMarquees.h"
+#include "net/HandlerTable.h"
 #include "net/TSocket.h"
 #include "session/TClient.h"
 #include "session/TUsers.h"
-
-#include <map>
 
 using engine::Debug;
 
 namespace {
 
 using IDs = TEventArgs::IDs;
-using Handler = std::optional<TEventArgs> (*)(TTitle_Client& client, const TBase_Cmd& cmd);
-
-// Calls the client's method for a record of type R; a record of another type
-// under the same name (our own decoder never makes one) is ignored.
-template <class R, auto Method>
-std::optional<TEventArgs> Dispatch(TTitle_Client& client, const TBase_Cmd& cmd) {
-    const auto* record = dynamic_cast<const R*>(&cmd);
-    if (!record) {
-        return std::nullopt;
-    }
-    return (client.*Method)(*record);
-}
+using Handlers = net::HandlerTable<TTitle_Client>;
 
 // The owner's chips := chip. The lobby is reached only after sign-in, so an
 // owner exists; a reply without one (a server out of step) is logged.
@@ -99,27 +87,20 @@ std::shared_ptr<TBase_Cmd> TTitle_Client::OnDeserialize(std::string_view job_id,
 }
 
 void TTitle_Client::OnCmdEvent(const std::shared_ptr<TBase_Cmd>& cmd) {
-    Debug::Log("OnCmdEvent:" + cmd->Cmd_Id);
-    static const std::map<std::string, Handler, std::less<>> handlers = {
-        {Job_Ids::TRet_Title_Data, &Dispatch<TRet_Title_Data, &TTitle_Client::OnRet_Title_Data>},
-        {Job_Ids::TRet_Player_CC, &Dispatch<TRet_Player_CC, &TTitle_Client::OnRet_Player_CC>},
-        {Job_Ids::TRet_Free_Chip, &Dispatch<TRet_Free_Chip, &TTitle_Client::OnRet_Free_Chip>},
-        {Job_Ids::TRet_Marquee, &Dispatch<TRet_Marquee, &TTitle_Client::OnRet_Marquee>},
-        {Job_Ids::TEvent_Marquee, &Dispatch<TEvent_Marquee, &TTitle_Client::OnEvent_Marquee>},
-        {Job_Ids::TRet_Room_List, &Dispatch<TRet_Room_List, &TTitle_Client::OnRet_Room_List>},
-        {Job_Ids::TRet_LeaderBoard, &Dispatch<TRet_LeaderBoard, &TTitle_Client::OnRet_LeaderBoard>},
+    static const Handlers handlers = {
+        {Job_Ids::TRet_Title_Data, Handlers::For<TRet_Title_Data, &TTitle_Client::OnRet_Title_Data>()},
+        {Job_Ids::TRet_Player_CC, Handlers::For<TRet_Player_CC, &TTitle_Client::OnRet_Player_CC>()},
+        {Job_Ids::TRet_Free_Chip, Handlers::For<TRet_Free_Chip, &TTitle_Client::OnRet_Free_Chip>()},
+        {Job_Ids::TRet_Marquee, Handlers::For<TRet_Marquee, &TTitle_Client::OnRet_Marquee>()},
+        {Job_Ids::TEvent_Marquee, Handlers::For<TEvent_Marquee, &TTitle_Client::OnEvent_Marquee>()},
+        {Job_Ids::TRet_Room_List, Handlers::For<TRet_Room_List, &TTitle_Client::OnRet_Room_List>()},
+        {Job_Ids::TRet_LeaderBoard, Handlers::For<TRet_LeaderBoard, &TTitle_Client::OnRet_LeaderBoard>()},
         {Job_Ids::TRet_LeaderBoard_Data,
-         &Dispatch<TRet_LeaderBoard_Data, &TTitle_Client::OnRet_LeaderBoard_Data>},
+         Handlers::For<TRet_LeaderBoard_Data, &TTitle_Client::OnRet_LeaderBoard_Data>()},
         {Job_Ids::TRet_Update_LeaderBoard,
-         &Dispatch<TRet_Update_LeaderBoard, &TTitle_Client::OnRet_Update_LeaderBoard>},
+         Handlers::For<TRet_Update_LeaderBoard, &TTitle_Client::OnRet_Update_LeaderBoard>()},
     };
-    const auto it = handlers.find(cmd->Job_Id);
-    if (it == handlers.end()) {
-        return;
-    }
-    if (auto event = it->second(*this, *cmd)) {
-        TEventArgs::EventQueue().push_back(std::move(*event));
-    }
+    handlers.Run(*this, cmd);
 }
 
 // ---- Handlers -------------------------------------------------------------------------------------------

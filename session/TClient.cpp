@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 #include "engine/PlayerPrefs.h"
+#include "net/HandlerTable.h"
 #include "net/TSocket.h"
 #include "net/TSocketEventArgs.h"
 #include "session/TClient_Cmds.h"
@@ -10,7 +11,6 @@
 #include "session/TUsers.h"
 
 #include <charconv>
-#include <map>
 
 using engine::Debug;
 using engine::PlayerPrefs;
@@ -18,17 +18,7 @@ using engine::PlayerPrefs;
 namespace {
 
 using IDs = TEventArgs::IDs;
-using Handler = std::optional<TEventArgs> (*)(TClient& client, const TBase_Cmd& cmd);
-
-// Calls the client's method for a record of type R; a record of another type
-// under the same name (it cannot happen with our own decoder) is ignored.
-template <class R, auto Method> std::optional<TEventArgs> Dispatch(TClient& client, const TBase_Cmd& cmd) {
-    const auto* record = dynamic_cast<const R*>(&cmd);
-    if (!record) {
-        return std::nullopt;
-    }
-    return (client.*Method)(*record);
-}
+using Handlers = net::HandlerTable<TClient>;
 
 std::int64_t Read_Time(const char* key) {
     const std::string text = PlayerPrefs::GetString(key, "");
@@ -205,26 +195,20 @@ std::shared_ptr<TBase_Cmd> TClient::OnDeserialize(std::string_view job_id, std::
 }
 
 void TClient::OnCmdEvent(const std::shared_ptr<TBase_Cmd>& cmd) {
-    Debug::Log("OnCmdEvent:" + cmd->Cmd_Id);
     // The replies and pushes that come from the server; the requests are known
     // to the decoder only.
-    static const std::map<std::string, Handler, std::less<>> handlers = {
-        {Job_Ids::TRet_Login, &Dispatch<TRet_Login, &TClient::OnRet_Login>},
-        {Job_Ids::TRet_Update_ProFile, &Dispatch<TRet_Update_ProFile, &TClient::OnRet_Update_ProFile>},
-        {Job_Ids::TEvent_Logout, &Dispatch<TEvent_Logout, &TClient::OnEvent_Logout>},
-        {Job_Ids::TEvent_Ping, &Dispatch<TEvent_Ping, &TClient::OnEvent_Ping>},
-        {Job_Ids::TEvent_Chat_Voice, &Dispatch<TEvent_Chat_Voice, &TClient::OnEvent_Chat_Voice>},
-        {Job_Ids::TEvent_Chat_Text, &Dispatch<TEvent_Chat_Text, &TClient::OnEvent_Chat_Text>},
-        {Job_Ids::TEvent_Chat_Feeling, &Dispatch<TEvent_Chat_Feeling, &TClient::OnEvent_Chat_Feeling>},
-        {Job_Ids::TEvent_Chat_ToFeeling, &Dispatch<TEvent_Chat_ToFeeling, &TClient::OnEvent_Chat_ToFeeling>},
+    static const Handlers handlers = {
+        {Job_Ids::TRet_Login, Handlers::For<TRet_Login, &TClient::OnRet_Login>()},
+        {Job_Ids::TRet_Update_ProFile, Handlers::For<TRet_Update_ProFile, &TClient::OnRet_Update_ProFile>()},
+        {Job_Ids::TEvent_Logout, Handlers::For<TEvent_Logout, &TClient::OnEvent_Logout>()},
+        {Job_Ids::TEvent_Ping, Handlers::For<TEvent_Ping, &TClient::OnEvent_Ping>()},
+        {Job_Ids::TEvent_Chat_Voice, Handlers::For<TEvent_Chat_Voice, &TClient::OnEvent_Chat_Voice>()},
+        {Job_Ids::TEvent_Chat_Text, Handlers::For<TEvent_Chat_Text, &TClient::OnEvent_Chat_Text>()},
+        {Job_Ids::TEvent_Chat_Feeling, Handlers::For<TEvent_Chat_Feeling, &TClient::OnEvent_Chat_Feeling>()},
+        {Job_Ids::TEvent_Chat_ToFeeling,
+         Handlers::For<TEvent_Chat_ToFeeling, &TClient::OnEvent_Chat_ToFeeling>()},
     };
-    const auto it = handlers.find(cmd->Job_Id);
-    if (it == handlers.end()) {
-        return;
-    }
-    if (auto event = it->second(*this, *cmd)) {
-        TEventArgs::EventQueue().push_back(std::move(*event));
-    }
+    handlers.Run(*this, cmd);
 }
 
 std::optional<TEventArgs> TClient::OnRet_Login(const TRet_Login& ret) {

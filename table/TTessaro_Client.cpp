@@ -1,31 +1,19 @@
 #include "table/TTessaro_Client.h"
 
 #include "engine/Debug.h"
+#include "net/HandlerTable.h"
 #include "net/TSocket.h"
 #include "session/TClient.h"
 #include "session/TUsers.h"
 
 #include <algorithm>
-#include <functional>
-#include <map>
 
 using engine::Debug;
 
 namespace {
 
 using IDs = TEventArgs::IDs;
-using Handler = std::function<std::optional<TEventArgs>(TTessaro_Client& client, const TBase_Cmd& cmd)>;
-
-// Calls the client's method for a record of type R; a record of another type
-// under the same name (our own decoder never makes one) is ignored.
-template <class R, auto Method>
-std::optional<TEventArgs> Dispatch(TTessaro_Client& client, const TBase_Cmd& cmd) {
-    const auto* record = dynamic_cast<const R*>(&cmd);
-    if (!record) {
-        return std::nullopt;
-    }
-    return (client.*Method)(*record);
-}
+using Handlers = net::HandlerTable<TTessaro_Client>;
 
 std::size_t Size_Of(const TArray<int>& codes) {
     return codes ? codes->size() : 0;
@@ -249,45 +237,43 @@ std::shared_ptr<TBase_Cmd> TTessaro_Client::OnDeserialize(std::string_view job_i
 }
 
 void TTessaro_Client::OnCmdEvent(const std::shared_ptr<TBase_Cmd>& cmd) {
-    Debug::Log("OnCmdEvent:" + cmd->Cmd_Id);
     // The nine messages that carry the whole table share one handler.
-    const auto table = [](IDs id) -> Handler {
+    const auto table = [](IDs id) -> Handlers::Handler {
         return [id](TTessaro_Client& client, const TBase_Cmd& cmd) -> std::optional<TEventArgs> {
             const auto* record = dynamic_cast<const TTable_Event_Cmd*>(&cmd);
             return record ? client.OnEvent_Table(*record, id) : std::nullopt;
         };
     };
     // The 21 messages the server sends; the requests are known to the decoder only.
-    static const std::map<std::string, Handler, std::less<>> handlers = {
-        {Job_Ids::TRet_Enter_Room, &Dispatch<TRet_Enter_Room, &TTessaro_Client::OnRet_Enter_Room>},
-        {Job_Ids::TEvent_Enter_Room, &Dispatch<TEvent_Enter_Room, &TTessaro_Client::OnEvent_Enter_Room>},
-        {Job_Ids::TEvent_Leave_Room, &Dispatch<TEvent_Leave_Room, &TTessaro_Client::OnEvent_Leave_Room>},
-        {Job_Ids::TEvent_Wait_Join, &Dispatch<TEvent_Wait_Join, &TTessaro_Client::OnEvent_Wait_Join>},
-        {Job_Ids::TRet_Start_Game, &Dispatch<TRet_Start_Game, &TTessaro_Client::OnRet_Start_Game>},
-        {Job_Ids::TEvent_Start_Game, &Dispatch<TEvent_Start_Game, &TTessaro_Client::OnEvent_Start_Game>},
-        {Job_Ids::TEvent_Start_Round, &Dispatch<TEvent_Start_Round, &TTessaro_Client::OnEvent_Start_Round>},
+    static const Handlers handlers = {
+        {Job_Ids::TRet_Enter_Room, Handlers::For<TRet_Enter_Room, &TTessaro_Client::OnRet_Enter_Room>()},
+        {Job_Ids::TEvent_Enter_Room,
+         Handlers::For<TEvent_Enter_Room, &TTessaro_Client::OnEvent_Enter_Room>()},
+        {Job_Ids::TEvent_Leave_Room,
+         Handlers::For<TEvent_Leave_Room, &TTessaro_Client::OnEvent_Leave_Room>()},
+        {Job_Ids::TEvent_Wait_Join, Handlers::For<TEvent_Wait_Join, &TTessaro_Client::OnEvent_Wait_Join>()},
+        {Job_Ids::TRet_Start_Game, Handlers::For<TRet_Start_Game, &TTessaro_Client::OnRet_Start_Game>()},
+        {Job_Ids::TEvent_Start_Game,
+         Handlers::For<TEvent_Start_Game, &TTessaro_Client::OnEvent_Start_Game>()},
+        {Job_Ids::TEvent_Start_Round,
+         Handlers::For<TEvent_Start_Round, &TTessaro_Client::OnEvent_Start_Round>()},
         {Job_Ids::TEvent_GetPa, table(IDs::Event_GetPa)},
         {Job_Ids::TEvent_GetBackPa, table(IDs::Event_GetBackPa)},
-        {Job_Ids::TEvent_Wait_PutPa, &Dispatch<TEvent_Wait_PutPa, &TTessaro_Client::OnEvent_Wait_PutPa>},
-        {Job_Ids::TEvent_PutPa, &Dispatch<TEvent_PutPa, &TTessaro_Client::OnEvent_PutPa>},
+        {Job_Ids::TEvent_Wait_PutPa,
+         Handlers::For<TEvent_Wait_PutPa, &TTessaro_Client::OnEvent_Wait_PutPa>()},
+        {Job_Ids::TEvent_PutPa, Handlers::For<TEvent_PutPa, &TTessaro_Client::OnEvent_PutPa>()},
         {Job_Ids::TEvent_AGun, table(IDs::Event_AGun)},
         {Job_Ids::TEvent_Gun, table(IDs::Event_Gun)},
         {Job_Ids::TEvent_Pon, table(IDs::Event_Pon)},
         {Job_Ids::TEvent_Eat, table(IDs::Event_Eat)},
         {Job_Ids::TEvent_Hu, table(IDs::Event_Hu)},
         {Job_Ids::TEvent_GMo, table(IDs::Event_GMo)},
-        {Job_Ids::TRet_Set_AI, &Dispatch<TRet_Set_AI, &TTessaro_Client::OnRet_Set_AI>},
-        {Job_Ids::TEvent_Menu, &Dispatch<TEvent_Menu, &TTessaro_Client::OnEvent_Menu>},
+        {Job_Ids::TRet_Set_AI, Handlers::For<TRet_Set_AI, &TTessaro_Client::OnRet_Set_AI>()},
+        {Job_Ids::TEvent_Menu, Handlers::For<TEvent_Menu, &TTessaro_Client::OnEvent_Menu>()},
         {Job_Ids::TEvent_RoundOver, table(IDs::Event_RoundOver)},
-        {Job_Ids::TRet_Test, &Dispatch<TRet_Test, &TTessaro_Client::OnRet_Test>},
+        {Job_Ids::TRet_Test, Handlers::For<TRet_Test, &TTessaro_Client::OnRet_Test>()},
     };
-    const auto it = handlers.find(cmd->Job_Id);
-    if (it == handlers.end()) {
-        return;
-    }
-    if (auto event = it->second(*this, *cmd)) {
-        TEventArgs::EventQueue().push_back(std::move(*event));
-    }
+    handlers.Run(*this, cmd);
 }
 
 // ---- Handlers -------------------------------------------------------------------------------------------

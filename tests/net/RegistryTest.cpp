@@ -1,4 +1,5 @@
 #include "net/DecoderTable.h"
+#include "net/HandlerTable.h"
 #include "net/TBase_Cmd.h"
 #include "net/TEventArgs.h"
 
@@ -97,6 +98,52 @@ TEST_F(EventBus, ThrowingSubscriberLeavesTheRestQueued) {
     EXPECT_EQ(TEventArgs::EventQueue().size(), 1u);
     TEventArgs::Update();
     EXPECT_EQ(seen, (std::vector<std::string>{"Event_Chat_Text", "Event_Chat_Feeling"}));
+}
+
+// A service client with one handler that makes an event and one that makes none.
+struct Handler_Client {
+    int Calls = 0;
+    std::optional<TEventArgs> OnRet_First(const TRet_First& ret) {
+        ++Calls;
+        TEventArgs e(TEventArgs::IDs::Ret_Test);
+        e.Add("Value", ret.Value);
+        return e;
+    }
+    std::optional<TEventArgs> OnRet_Quiet(const TRet_First&) {
+        ++Calls;
+        return std::nullopt;
+    }
+};
+
+// A record of another type that claims the first one's name.
+struct TRet_Impostor : TBase_Cmd {
+    TRet_Impostor() : TBase_Cmd("TRegistryTest_Service", "TRet_First") {}
+    TESSARO_RECORD(TRet_Impostor)
+};
+
+TEST_F(EventBus, HandlerTableQueuesTheEventOfTheNamedHandlerForItsOwnRecordType) {
+    using Handlers = net::HandlerTable<Handler_Client>;
+    const Handlers handlers = {
+        {"TRet_First", Handlers::For<TRet_First, &Handler_Client::OnRet_First>()},
+        {"TRet_Quiet", Handlers::For<TRet_First, &Handler_Client::OnRet_Quiet>()},
+    };
+    Handler_Client client;
+    auto first = std::make_shared<TRet_First>();
+    first->Value = 7;
+    handlers.Run(client, first);
+    ASSERT_EQ(TEventArgs::EventQueue().size(), 1u);
+    EXPECT_EQ(TEventArgs::EventQueue().front().ID, TEventArgs::IDs::Ret_Test);
+    EXPECT_EQ(TEventArgs::EventQueue().front().Get<int>("Value"), 7);
+
+    auto quiet = std::make_shared<TRet_First>();
+    quiet->Job_Id = "TRet_Quiet";
+    auto unknown = std::make_shared<TRet_First>();
+    unknown->Job_Id = "TRet_None";
+    handlers.Run(client, quiet);
+    handlers.Run(client, unknown);
+    handlers.Run(client, std::make_shared<TRet_Impostor>());
+    EXPECT_EQ(client.Calls, 2);
+    EXPECT_EQ(TEventArgs::EventQueue().size(), 1u);
 }
 
 TEST(EventArgs, TypedReads) {

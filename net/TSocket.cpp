@@ -31,6 +31,16 @@ CmdEvent_List& FCmdEvent_List() {
     return list;
 }
 
+// The first item of a queue that another thread fills, taken out under its lock; none when empty.
+template <class Queue> std::optional<typename Queue::value_type> Pop_Front(std::mutex& lock, Queue& queue) {
+    std::lock_guard guard(lock);
+    if (queue.empty())
+        return std::nullopt;
+    std::optional<typename Queue::value_type> item(std::move(queue.front()));
+    queue.pop_front();
+    return item;
+}
+
 std::string Errno_Text(int error) {
     return std::error_code(error, std::system_category()).message();
 }
@@ -310,27 +320,12 @@ void TSocket::Queue_Cmd(std::shared_ptr<TBase_Cmd> cmd) {
 void TSocket::Update() {
     // One item at a time, delivered outside the lock: the receive thread
     // never waits for a handler, and a handler that throws leaves the rest queued.
-    for (;;) {
-        std::optional<TSocketEventArgs> e;
-        {
-            std::lock_guard guard(FEventQueue_Lock);
-            if (FEventQueue.empty())
-                break;
-            e.emplace(std::move(FEventQueue.front()));
-            FEventQueue.pop_front();
-        }
+    while (auto e = Pop_Front(FEventQueue_Lock, FEventQueue)) {
         Debug::Log(TSocketEventArgs::Name(e->ID));
         OnSocketEvent(*this, *e);
     }
-    for (;;) {
-        std::shared_ptr<TBase_Cmd> cmd;
-        {
-            std::lock_guard guard(FCmdQueue_Lock);
-            if (FCmdQueue.empty())
-                break;
-            cmd = std::move(FCmdQueue.front());
-            FCmdQueue.pop_front();
-        }
+    while (auto item = Pop_Front(FCmdQueue_Lock, FCmdQueue)) {
+        const std::shared_ptr<TBase_Cmd>& cmd = *item;
         std::shared_ptr<const TCmdEvent_Data> handler;
         {
             auto& list = FCmdEvent_List();

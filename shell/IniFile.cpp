@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <type_traits>
 
 namespace {
 
@@ -33,6 +34,25 @@ std::string Fold(std::string_view name) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
+}
+
+// The whole trimmed value as a number (one leading '+' allowed, floats must
+// be finite); `fallback` for a missing, empty or malformed value.
+template <class T> T Parse_Number(const std::optional<std::string>* value, T fallback) {
+    if (!value || !*value)
+        return fallback;
+    std::string text = Trim(**value);
+    if (!text.empty() && text[0] == '+')
+        text.erase(0, 1);
+    T result{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return fallback;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(result))
+            return fallback;
+    }
+    return result;
 }
 
 const std::regex& CommentPattern() {
@@ -250,31 +270,11 @@ std::optional<std::string> IniFile::GetValue_AsString(std::string_view section, 
 }
 
 int IniFile::GetValue_AsInt(std::string_view section, std::string_view key, int default_value) const {
-    const auto* value = Find(section, key);
-    if (!value || !*value)
-        return default_value;
-    std::string text = Trim(**value);
-    if (!text.empty() && text[0] == '+')
-        text.erase(0, 1);
-    int result = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-        return default_value;
-    return result;
+    return Parse_Number(Find(section, key), default_value);
 }
 
 float IniFile::GetValue_AsFloat(std::string_view section, std::string_view key, float default_value) const {
-    const auto* value = Find(section, key);
-    if (!value || !*value)
-        return default_value;
-    std::string text = Trim(**value);
-    if (!text.empty() && text[0] == '+')
-        text.erase(0, 1);
-    float result = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(result))
-        return default_value;
-    return result;
+    return Parse_Number(Find(section, key), default_value);
 }
 
 bool IniFile::GetValue_AsBool(std::string_view section, std::string_view key, bool default_value) const {

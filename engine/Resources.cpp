@@ -103,6 +103,44 @@ std::vector<fs::path> FolderFiles(const std::string& folder, std::initializer_li
     return files;
 }
 
+// The asset at `path` (the first of the extensions that exists), kept after
+// its first load; a missing or unreadable one is looked for again next time.
+template <class Ptr, class Load>
+Ptr CachedFile(std::map<std::string, Ptr, std::less<>>& cache, const std::string& path,
+               std::initializer_list<const char*> extensions, Load load) {
+    if (auto it = cache.find(path); it != cache.end()) {
+        return it->second;
+    }
+    Ptr asset;
+    if (auto file = FirstExisting(path, extensions)) {
+        asset = load(*file);
+    }
+    if (asset) {
+        cache[path] = asset;
+    }
+    return asset;
+}
+
+// The readable assets of a folder in file name order, kept once there is one.
+template <class Ptr, class Load>
+std::vector<Ptr> CachedFolder(std::map<std::string, std::vector<Ptr>, std::less<>>& cache,
+                              const std::string& folder, std::initializer_list<const char*> extensions,
+                              Load load) {
+    if (auto it = cache.find(folder); it != cache.end()) {
+        return it->second;
+    }
+    std::vector<Ptr> assets;
+    for (const fs::path& file : FolderFiles(folder, extensions)) {
+        if (Ptr asset = load(file)) {
+            assets.push_back(asset);
+        }
+    }
+    if (!assets.empty()) {
+        cache[folder] = assets;
+    }
+    return assets;
+}
+
 } // namespace
 
 GameObject* Prefab::Instantiate(GameObject* parent) const {
@@ -162,67 +200,21 @@ GameObject* Resources::Instantiate(const std::string& path, GameObject* parent) 
 }
 
 SpritePtr Resources::LoadSprite(const std::string& path) {
-    State& s = S();
-    if (auto it = s.sprites.find(path); it != s.sprites.end()) {
-        return it->second;
-    }
-    SpritePtr sprite;
-    if (auto file = FirstExisting(path, {".png", ".jpg", ".jpeg"})) {
-        sprite = Sprite::FromFile(*file);
-    }
-    if (sprite) {
-        s.sprites[path] = sprite;
-    }
-    return sprite;
+    return CachedFile(S().sprites, path, {".png", ".jpg", ".jpeg"},
+                      [](const fs::path& file) { return Sprite::FromFile(file); });
 }
 
 std::vector<SpritePtr> Resources::LoadSprites(const std::string& folder) {
-    State& s = S();
-    if (auto it = s.sprite_folders.find(folder); it != s.sprite_folders.end()) {
-        return it->second;
-    }
-    std::vector<SpritePtr> sprites;
-    for (const fs::path& file : FolderFiles(folder, {".png", ".jpg", ".jpeg"})) {
-        if (SpritePtr sp = Sprite::FromFile(file)) {
-            sprites.push_back(sp);
-        }
-    }
-    if (!sprites.empty()) {
-        s.sprite_folders[folder] = sprites;
-    }
-    return sprites;
+    return CachedFolder(S().sprite_folders, folder, {".png", ".jpg", ".jpeg"},
+                        [](const fs::path& file) { return Sprite::FromFile(file); });
 }
 
 AudioClipPtr Resources::LoadAudioClip(const std::string& path) {
-    State& s = S();
-    if (auto it = s.clips.find(path); it != s.clips.end()) {
-        return it->second;
-    }
-    AudioClipPtr clip;
-    if (auto file = FirstExisting(path, {".wav", ".ogg", ".mp3"})) {
-        clip = AudioClip::FromFile(*file);
-    }
-    if (clip) {
-        s.clips[path] = clip;
-    }
-    return clip;
+    return CachedFile(S().clips, path, {".wav", ".ogg", ".mp3"}, &AudioClip::FromFile);
 }
 
 std::vector<AudioClipPtr> Resources::LoadAudioClips(const std::string& folder) {
-    State& s = S();
-    if (auto it = s.clip_folders.find(folder); it != s.clip_folders.end()) {
-        return it->second;
-    }
-    std::vector<AudioClipPtr> clips;
-    for (const fs::path& file : FolderFiles(folder, {".wav", ".ogg", ".mp3"})) {
-        if (AudioClipPtr c = AudioClip::FromFile(file)) {
-            clips.push_back(c);
-        }
-    }
-    if (!clips.empty()) {
-        s.clip_folders[folder] = clips;
-    }
-    return clips;
+    return CachedFolder(S().clip_folders, folder, {".wav", ".ogg", ".mp3"}, &AudioClip::FromFile);
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& path) {

@@ -114,15 +114,17 @@ std::optional<SdlTextureCache::Picture> SdlTextureCache::Get(const Want& want, i
 
 void SdlTextureCache::Trim(int frame) {
     std::size_t bytes = 0;
-    std::vector<std::pair<int, const void*>> old;
     for (const auto& [key, entry] : entries_) {
         bytes += static_cast<std::size_t>(entry.picture.width) * entry.picture.height * 4;
+    }
+    if (bytes <= budget_) {
+        return; // the usual frame: nothing to list or drop
+    }
+    std::vector<std::pair<int, const void*>> old;
+    for (const auto& [key, entry] : entries_) {
         if (entry.picture.texture && entry.last_used < frame) {
             old.emplace_back(entry.last_used, key);
         }
-    }
-    if (bytes <= budget_) {
-        return;
     }
     std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [last_used, key] : old) {

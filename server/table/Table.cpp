@@ -56,6 +56,18 @@ std::vector<int> Codes(const std::vector<Piece>& pieces) {
     return std::vector<int>(pieces.begin(), pieces.end());
 }
 
+// The signed-in user as the others in the room see it.
+TCmd_User UserOf(const Session& s) {
+    TCmd_User u;
+    u.Id = s.uid;
+    u.Sex = s.user.sex;
+    u.Image_Url = s.user.image_url;
+    u.Image_No = s.user.image_no;
+    u.NickName = s.user.nickname;
+    u.Chip = s.user.chip;
+    return u;
+}
+
 } // namespace
 
 TableTiming TableTiming::From(const Settings& settings) {
@@ -172,14 +184,7 @@ void Table::Enter(Session& s) {
     FContext.server.Send(s, ret);
     if (!again) {
         TEvent_Enter_Room ev;
-        TCmd_User user;
-        user.Id = s.uid;
-        user.Sex = s.user.sex;
-        user.Image_Url = s.user.image_url;
-        user.Image_No = s.user.image_no;
-        user.NickName = s.user.nickname;
-        user.Chip = s.user.chip;
-        ev.User = user;
+        ev.User = UserOf(s);
         SendToAll(ev, s.id);
     }
     if (!FPlaying) {
@@ -778,16 +783,8 @@ std::vector<TCmd_User> Table::Users() const {
     std::vector<TCmd_User> users;
     for (const auto& m : FMembers) {
         Session* s = SessionOf(m);
-        if (!s)
-            continue;
-        TCmd_User u;
-        u.Id = s->uid;
-        u.Sex = s->user.sex;
-        u.Image_Url = s->user.image_url;
-        u.Image_No = s->user.image_no;
-        u.NickName = s->user.nickname;
-        u.Chip = s->user.chip;
-        users.push_back(std::move(u));
+        if (s)
+            users.push_back(UserOf(*s));
     }
     return users;
 }

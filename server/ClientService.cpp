@@ -140,8 +140,12 @@ void ClientService::RefuseProfile(Session& s, const std::string& message) {
     Refused(s, "TReq_Update_ProFile: " + message);
     // The client takes the reply's profile whatever Error says, so the
     // refusal carries the profile as it stands.
+    SendProfile(s, true, message);
+}
+
+void ClientService::SendProfile(Session& s, bool error, const std::string& message) {
     TRet_Update_ProFile ret;
-    ret.Error = true;
+    ret.Error = error;
     ret.Error_Message = message;
     ret.Sex = s.user.sex;
     ret.Image_No = s.user.image_no;
@@ -176,14 +180,7 @@ void ClientService::OnUpdate_ProFile(Session& s, TReq_Update_ProFile& req) {
     s.user.sex = req.Sex;
     s.user.image_no = req.Image_No;
     s.user.image_url = image_url;
-    TRet_Update_ProFile ret;
-    ret.Error = false;
-    ret.Error_Message = "";
-    ret.Sex = s.user.sex;
-    ret.Image_No = s.user.image_no;
-    ret.Image_Url = s.user.image_url;
-    ret.NickName = s.user.nickname;
-    FServer.Send(s, ret);
+    SendProfile(s, false, "");
 }
 
 // ---------------------------------------------------------------- chat

@@ -55,6 +55,8 @@ private:
     void OnChat_ToFeeling(Session& s, TReq_Chat_ToFeeling& req);
     void RefuseLogin(Session& s, const std::string& message);
     void RefuseProfile(Session& s, const std::string& message);
+    // The profile as it stands, with the outcome.
+    void SendProfile(Session& s, bool error, const std::string& message);
     void PingSlice(int slice);
     // The interval is cut into slices of this length (or one slice when shorter).
     static constexpr std::chrono::milliseconds kPingSliceTime{10};

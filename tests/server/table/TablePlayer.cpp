@@ -2,12 +2,7 @@
 
 #include "TableInvariants.h"
 
-#include <algorithm>
-#include <numeric>
-
 namespace server::test {
-
-namespace {} // namespace
 
 void TablePlayer::Enter(int area, int room) {
     TReq_Enter_Room req;

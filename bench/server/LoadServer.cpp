@@ -167,6 +167,15 @@ double LoadServer::CoreBusySeconds(const std::vector<int>& cores) {
     return busy / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+void LoadServer::ParseOptions(int argc, char** argv, const TakeOption& take) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!take(argv[i], argv[i + 1])) {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            std::exit(2);
+        }
+    }
+}
+
 std::vector<int> LoadServer::ParseCores(const std::string& text) {
     std::vector<int> cores;
     std::stringstream s(text);

@@ -45,6 +45,12 @@ public:
     // server's own CPU time it shows what else ran on the server's cores.
     static double CoreBusySeconds(const std::vector<int>& cores);
 
+    // Takes one "--key value" pair of the command line; false for a key it
+    // does not know.
+    using TakeOption = std::function<bool(const std::string& key, const std::string& value)>;
+    // Hands each pair to take; on an unknown key the program exits with
+    // "unknown option".
+    static void ParseOptions(int argc, char** argv, const TakeOption& take);
     // "0,1" or "8-13" (or a mix: "0,2-3") -> the cores.
     static std::vector<int> ParseCores(const std::string& text);
     // Lets the process open as many sockets as the hard limit allows.

@@ -2,7 +2,7 @@
 //
 //   tessaro_server_load [--connections N] [--seconds S] [--server-cores 0,1] [--client-threads T]
 //                       [--request title|player_cc] [--ping-interval-ms MS] [--on-board 1]
-//                       [--server PATH]
+//                       [--io-threads N] [--server PATH]
 //
 // Starts the server in a fresh data folder, pinned to the given cores with
 // one I/O thread per core, then opens N connections from T client threads
@@ -62,8 +62,7 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string k = argv[i], v = argv[i + 1];
+    bench::LoadServer::ParseOptions(argc, argv, [&](const std::string& k, const std::string& v) {
         if (k == "--connections")
             o.connections = std::stoi(v);
         else if (k == "--seconds")
@@ -82,11 +81,10 @@ Options Parse(int argc, char** argv) {
             o.on_board = v == "1";
         else if (k == "--io-threads")
             o.io_threads = std::stoi(v);
-        else {
-            std::fprintf(stderr, "unknown option %s\n", k.c_str());
-            std::exit(2);
-        }
-    }
+        else
+            return false;
+        return true;
+    });
     return o;
 }
 

@@ -86,8 +86,7 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string k = argv[i], v = argv[i + 1];
+    bench::LoadServer::ParseOptions(argc, argv, [&](const std::string& k, const std::string& v) {
         if (k == "--tables")
             o.tables = std::stoi(v);
         else if (k == "--seconds")
@@ -108,11 +107,10 @@ Options Parse(int argc, char** argv) {
             o.seed = v;
         else if (k == "--server")
             o.server = v;
-        else {
-            std::fprintf(stderr, "unknown option %s\n", k.c_str());
-            std::exit(2);
-        }
-    }
+        else
+            return false;
+        return true;
+    });
     if (o.claim_time_ms <= 0)
         o.claim_time_ms = o.turn_time_ms;
     if (o.rooms_per_area <= 0)

@@ -14,11 +14,7 @@ bool Write_Plain(const std::any& value, net::JsonWriter& out) {
     } else if (const int* i = std::any_cast<int>(&value)) {
         out.Int(*i);
     } else if (const TString* s = std::any_cast<TString>(&value)) {
-        if (*s) {
-            out.String(**s);
-        } else {
-            out.Null();
-        }
+        net::detail::Write_Value(*s, out);
     } else {
         return false;
     }

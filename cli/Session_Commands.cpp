@@ -9,14 +9,6 @@ namespace cli {
 
 namespace {
 
-void Write_String(net::JsonWriter& out, const TString& s) {
-    if (s) {
-        out.String(*s);
-    } else {
-        out.Null();
-    }
-}
-
 void Write_User(net::JsonWriter& out, const TUser* user) {
     if (user) {
         out.Record(TUser::Record_Info(), user);
@@ -60,13 +52,13 @@ std::string Session_State() {
     out.Key("Binding_UID");
     out.Int(client.Binding_UID);
     out.Key("Binding_Account");
-    Write_String(out, client.Binding_Account);
+    net::detail::Write_Value(client.Binding_Account, out);
     out.Key("Binding_UserName");
-    Write_String(out, client.Binding_UserName);
+    net::detail::Write_Value(client.Binding_UserName, out);
     out.Key("Binding_eMail");
-    Write_String(out, client.Binding_eMail);
+    net::detail::Write_Value(client.Binding_eMail, out);
     out.Key("Binding_Picture_Url");
-    Write_String(out, client.Binding_Picture_Url);
+    net::detail::Write_Value(client.Binding_Picture_Url, out);
     out.Key("Binding_Type");
     out.String(client.Binding_Type());
     out.Key("Area_Id");

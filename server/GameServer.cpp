@@ -39,6 +39,17 @@ net::FrameEncoder& ThreadEncoder() {
     return encoder;
 }
 
+// The frame's bytes to write, or empty (and logged, "server: <who>" first)
+// when it is over the client's bound.
+std::string WithinBound(std::span<const std::uint8_t> frame, const std::string& who, std::string_view job) {
+    if (frame.empty() || frame.size() > GameServer::kMaxSendFrame) {
+        engine::Debug::Log("server: " + who + std::string(job) + " not sent: its frame of " +
+                           std::to_string(frame.size()) + " bytes is over the client's bound");
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(frame.data()), frame.size());
+}
+
 } // namespace
 
 // A message for one connection, still to be framed: its service id, name and
@@ -226,14 +237,10 @@ void Connection::SendMessage(OutMessage message) {
     asio::post(FStrand, [self = shared_from_this(), message = std::move(message)] {
         if (self->FLost || self->FCloseAfterWrites)
             return;
-        auto frame = ThreadEncoder().Encode(message.CmdId(), message.JobId(), message.Body());
-        if (frame.empty() || frame.size() > GameServer::kMaxSendFrame) {
-            engine::Debug::Log("server: " + self->FLabel + ": " + std::string(message.JobId()) +
-                               " not sent: its frame of " + std::to_string(frame.size()) +
-                               " bytes is over the client's bound");
-            return;
-        }
-        self->Queue(std::string(reinterpret_cast<const char*>(frame.data()), frame.size()));
+        auto frame = WithinBound(ThreadEncoder().Encode(message.CmdId(), message.JobId(), message.Body()),
+                                 self->FLabel + ": ", message.JobId());
+        if (!frame.empty())
+            self->Queue(std::move(frame));
     });
 }
 
@@ -434,13 +441,7 @@ std::size_t GameServer::FrameSize(const TBase_Cmd& cmd) {
 }
 
 std::string GameServer::Encode(const TBase_Cmd& cmd) {
-    auto frame = ThreadEncoder().Encode(cmd);
-    if (frame.empty() || frame.size() > kMaxSendFrame) {
-        engine::Debug::Log("server: " + cmd.Job_Id + " not sent: its frame of " +
-                           std::to_string(frame.size()) + " bytes is over the client's bound");
-        return {};
-    }
-    return std::string(reinterpret_cast<const char*>(frame.data()), frame.size());
+    return WithinBound(ThreadEncoder().Encode(cmd), "", cmd.Job_Id);
 }
 
 void GameServer::SendFrame(Session& session, const std::string& frame) {

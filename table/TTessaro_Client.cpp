@@ -46,6 +46,16 @@ std::string Check_Seat(std::size_t seat, const TCmd_Player& p) {
     return "";
 }
 
+// The answer time and the claim offers that a turn and a claim menu both carry.
+template <class E> void Take_Offers(TTessaro_Client& table, const E& event) {
+    table.TimeOut = static_cast<float>(event.TimeOut);
+    table.Can_Gun = event.Can_Gun;
+    table.Can_Eat = event.Can_Eat;
+    table.Can_Pon = event.Can_Pon;
+    table.Can_Hu = event.Can_Hu;
+    table.Can_TenPa = event.Can_TenPa;
+}
+
 // False (with a log line naming the message and what it breaks) when the
 // seats do not fit the table.
 bool Players_Fit(const TBase_Cmd& cmd, const TArray<TCmd_Player>& players) {
@@ -362,14 +372,9 @@ std::optional<TEventArgs> TTessaro_Client::OnEvent_Wait_PutPa(const TEvent_Wait_
     Chess_End = event.Chess_End;
     SeaPa_ary = event.SeaPa_ary;
     PlayerNo = event.PlayerNo;
-    TimeOut = static_cast<float>(event.TimeOut);
+    Take_Offers(*this, event);
     Can_AGun = event.Can_AGun;
-    Can_Gun = event.Can_Gun;
     Can_GMo = event.Can_GMo;
-    Can_Eat = event.Can_Eat;
-    Can_Pon = event.Can_Pon;
-    Can_Hu = event.Can_Hu;
-    Can_TenPa = event.Can_TenPa;
     return TEventArgs(IDs::Event_Want_PutPa);
 }
 
@@ -386,14 +391,9 @@ std::optional<TEventArgs> TTessaro_Client::OnEvent_PutPa(const TEvent_PutPa& eve
 std::optional<TEventArgs> TTessaro_Client::OnEvent_Menu(const TEvent_Menu& event) {
     // A claim offer on another player's discard: a concealed four and a
     // self-drawn win are never among them.
+    Take_Offers(*this, event);
     Can_AGun = false;
     Can_GMo = false;
-    TimeOut = static_cast<float>(event.TimeOut);
-    Can_Gun = event.Can_Gun;
-    Can_Eat = event.Can_Eat;
-    Can_Pon = event.Can_Pon;
-    Can_Hu = event.Can_Hu;
-    Can_TenPa = event.Can_TenPa;
     return TEventArgs(IDs::Event_Menu);
 }
 

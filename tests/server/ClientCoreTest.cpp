@@ -4,6 +4,7 @@
 
 #include "MediaSamples.h"
 #include "ServerFixture.h"
+#include "UploadForms.h"
 
 #include "engine/PlayerPrefs.h"
 #include "lobby/TLeaderBoard_Datas.h"
@@ -271,15 +272,9 @@ TEST_F(ClientCoreTest, AGamesAccountSignsInToTheSameUserOnAnyDeviceWithItsPictur
 TEST_F(ClientCoreTest, AnUploadedPhotoBecomesThePictureThatItsAddressServes) {
     ASSERT_NO_FATAL_FAILURE(SignIn());
     auto jpeg = test::MakeJpeg(96, 96);
-    httplib::MultipartFormDataItems form = {
-        {"AppId", "TFaceImage", "", ""},
-        {"Class", "TFaceImage", "", ""},
-        {"Method", "UploadImage", "", ""},
-        {"Cmd", "{\"UId\":" + std::to_string(Client().Binding_UID) + "}", "", ""},
-        {"ImageData", jpeg, "ImageData", "application/octet-stream"},
-    };
     auto http = Uploads();
-    auto res = http->Post("/", form);
+    auto res =
+        http->Post("/", test::PhotoForm(jpeg, "{\"UId\":" + std::to_string(Client().Binding_UID) + "}"));
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200) << res->body;
     auto crc = DataMember(res->body, "Crc32");
@@ -304,18 +299,8 @@ TEST_F(ClientCoreTest, AnUploadedVoiceMessageIsRelayedAndServedAsAnMp3) {
     std::string mulaw;
     for (int i = 0; i < 8000; ++i)
         mulaw += static_cast<char>(test::MuLawEncode((i % 40 < 20) ? 6000 : -6000));
-    httplib::MultipartFormDataItems form = {
-        {"AppId", "TVoiceTalk", "", ""},
-        {"Class", "TVoiceTalk", "", ""},
-        {"Method", "UploadVoice", "", ""},
-        {"Cmd",
-         "{\"Token\":\"" + settings.upload_token +
-             "\",\"Frequency\":8000,\"Channels\":1,\"Bytes_Per_Sample\":2}",
-         "", ""},
-        {"WaveData", test::Zip(mulaw), "WaveData", "application/octet-stream"},
-    };
     auto http = Uploads();
-    auto res = http->Post("/", form);
+    auto res = http->Post("/", test::VoiceForm(settings.upload_token, test::Zip(mulaw), 8000));
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200) << res->body;
     auto url = DataMember(res->body, "Voice_Url");

@@ -1,5 +1,6 @@
 #include "MediaSamples.h"
 #include "TestSupport.h"
+#include "UploadForms.h"
 #include "server/Certificates.h"
 #include "server/Settings.h"
 #include "server/Store.h"
@@ -27,28 +28,11 @@ protected:
     }
 
     httplib::Result PostVoice(const std::string& token, const std::string& wave, int rate = 16000) {
-        httplib::MultipartFormDataItems form = {
-            {"AppId", "TVoiceTalk", "", ""},
-            {"Class", "TVoiceTalk", "", ""},
-            {"Method", "UploadVoice", "", ""},
-            {"Cmd",
-             "{\"Token\":\"" + token + "\",\"Frequency\":" + std::to_string(rate) +
-                 ",\"Channels\":1,\"Bytes_Per_Sample\":2}",
-             "", ""},
-            {"WaveData", wave, "WaveData", "application/octet-stream"},
-        };
-        return client->Post("/", form);
+        return client->Post("/", test::VoiceForm(token, wave, rate));
     }
 
     httplib::Result PostPhoto(const std::string& image, const std::string& cmd = "{\"UId\":7}") {
-        httplib::MultipartFormDataItems form = {
-            {"AppId", "TFaceImage", "", ""},
-            {"Class", "TFaceImage", "", ""},
-            {"Method", "UploadImage", "", ""},
-            {"Cmd", cmd, "", ""},
-            {"ImageData", image, "ImageData", "application/octet-stream"},
-        };
-        return client->Post("/", form);
+        return client->Post("/", test::PhotoForm(image, cmd));
     }
 
     static std::string Tone(int samples) {

@@ -154,9 +154,8 @@ void TTessaro_Client::Req_Test() {
 // ---- Queries --------------------------------------------------------------------------------------------
 
 TCmd_Player* TTessaro_Client::Get_Cmd_Player(int uid) {
-    const auto it = std::find_if(Player_List.begin(), Player_List.end(),
-                                 [uid](const TCmd_Player& p) { return p.Id == uid; });
-    return it == Player_List.end() ? nullptr : &*it;
+    const int no = Get_PlayerNo(uid);
+    return no < 0 ? nullptr : &Player_List[static_cast<std::size_t>(no)];
 }
 
 int TTessaro_Client::Get_PlayerNo(int uid) const {

@@ -100,26 +100,26 @@ void WriteCert(const std::filesystem::path& path, X509* cert) {
         path, [&](FILE* f) { return PEM_write_X509(f, cert); }, false);
 }
 
-Key ReadKey(const std::filesystem::path& path) {
+// Reads the file's one PEM object with read; a missing file or object
+// fails, the latter as "bad <what>".
+template <class Owned, class Read>
+Owned ReadPem(const std::filesystem::path& path, Read read, const std::string& what) {
     FILE* f = std::fopen(path.string().c_str(), "rb");
     if (!f)
         Fail("cannot read " + path.string());
-    Key key(PEM_read_PrivateKey(f, nullptr, nullptr, nullptr));
+    Owned owned(read(f, nullptr, nullptr, nullptr));
     std::fclose(f);
-    if (!key)
-        Fail("bad key in " + path.string());
-    return key;
+    if (!owned)
+        Fail("bad " + what + " in " + path.string());
+    return owned;
+}
+
+Key ReadKey(const std::filesystem::path& path) {
+    return ReadPem<Key>(path, PEM_read_PrivateKey, "key");
 }
 
 Cert ReadCert(const std::filesystem::path& path) {
-    FILE* f = std::fopen(path.string().c_str(), "rb");
-    if (!f)
-        Fail("cannot read " + path.string());
-    Cert cert(PEM_read_X509(f, nullptr, nullptr, nullptr));
-    std::fclose(f);
-    if (!cert)
-        Fail("bad certificate in " + path.string());
-    return cert;
+    return ReadPem<Cert>(path, PEM_read_X509, "certificate");
 }
 
 bool IsAddress(const std::string& host) {

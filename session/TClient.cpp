@@ -20,14 +20,18 @@ namespace {
 using IDs = TEventArgs::IDs;
 using Handlers = net::HandlerTable<TClient>;
 
-std::int64_t Read_Time(const char* key) {
-    const std::string text = PlayerPrefs::GetString(key, "");
-    std::int64_t value = 0;
+// The number that the whole text spells; none for an empty text or one with anything else in it.
+template <class T> std::optional<T> Whole_Number(std::string_view text) {
+    T value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-        return 0;
+        return std::nullopt;
     }
     return value;
+}
+
+std::int64_t Read_Time(const char* key) {
+    return Whole_Number<std::int64_t>(PlayerPrefs::GetString(key, "")).value_or(0);
 }
 
 void Write_Time(const char* key, std::int64_t value) {
@@ -83,13 +87,12 @@ int TClient::Connect_Srevr() {
     const auto& config = TClient_Config::Current();
     FServerIP = config.Host;
     FServerPort = config.Port;
-    int port = 0;
-    const auto [end, ec] = std::from_chars(FServerPort.data(), FServerPort.data() + FServerPort.size(), port);
-    if (ec != std::errc() || end != FServerPort.data() + FServerPort.size()) {
+    const auto port = Whole_Number<int>(FServerPort);
+    if (!port) {
         Debug::Log("Connect_Srevr: bad port \"" + FServerPort + "\"");
         return -1;
     }
-    return FSocket->Connect(FServerIP, port);
+    return FSocket->Connect(FServerIP, *port);
 }
 
 bool TClient::IsConnected() {

@@ -119,15 +119,15 @@ std::string Lobby_State() {
 
 void Add_Lobby_Commands(Console& console, Request_Table& requests) {
     TTitle_Client& lobby = TTitle_Client::Instance();
-    requests.Add("Req_Title_Data", "", [&lobby](const Args&) { lobby.Req_Title_Data(); });
-    requests.Add("Req_Player_CC", "", [&lobby](const Args&) { lobby.Req_Player_CC(); });
+    requests.Add("Req_Title_Data", lobby, &TTitle_Client::Req_Title_Data);
+    requests.Add("Req_Player_CC", lobby, &TTitle_Client::Req_Player_CC);
     requests.Add("Req_Free_Chip", "KIND",
                  [&lobby](const Args& a) { lobby.Req_Free_Chip(Request_Table::Int_Arg(a[0], "KIND")); });
-    requests.Add("Req_Marques", "", [&lobby](const Args&) { lobby.Req_Marques(); });
+    requests.Add("Req_Marques", lobby, &TTitle_Client::Req_Marques);
     requests.Add("Req_Room_List", "GET_USER_DATA", [&lobby](const Args& a) {
         lobby.Req_Room_List(Request_Table::Bool_Arg(a[0], "GET_USER_DATA"));
     });
-    requests.Add("Req_LeaderBoard", "", [&lobby](const Args&) { lobby.Req_LeaderBoard(); });
+    requests.Add("Req_LeaderBoard", lobby, &TTitle_Client::Req_LeaderBoard);
     requests.Add("Req_LeaderBoard_Data", "IDX", [&lobby](const Args& a) {
         lobby.Req_LeaderBoard_Data(Request_Table::Int_Arg(a[0], "IDX"));
     });

@@ -19,6 +19,10 @@ public:
 
     // arguments: the usage of the arguments ("PA TEN"), one word each.
     void Add(const std::string& name, const std::string& arguments, Request_Fn fn);
+    // A request without arguments: one of the client's own request operations.
+    template <class Client> void Add(const std::string& name, Client& client, void (Client::*request)()) {
+        Add(name, "", [&client, request](const std::vector<std::string>&) { (client.*request)(); });
+    }
     // Adds "req" to the console.
     void Add_Command(Console& console) const;
     // Runs one request: its name, then its arguments. Throws Command_Error.

@@ -67,25 +67,22 @@ std::string Table_State() {
 
 void Add_Table_Commands(Console& console, Request_Table& requests) {
     TTessaro_Client& table = TTessaro_Client::Instance();
-    const auto plain = [&requests, &table](const char* name, void (TTessaro_Client::*request)()) {
-        requests.Add(name, "", [&table, request](const Args&) { (table.*request)(); });
-    };
-    plain("Req_Enter_Room", &TTessaro_Client::Req_Enter_Room);
-    plain("Req_Leave_Room", &TTessaro_Client::Req_Leave_Room);
-    plain("Req_Start_Game", &TTessaro_Client::Req_Start_Game);
+    requests.Add("Req_Enter_Room", table, &TTessaro_Client::Req_Enter_Room);
+    requests.Add("Req_Leave_Room", table, &TTessaro_Client::Req_Leave_Room);
+    requests.Add("Req_Start_Game", table, &TTessaro_Client::Req_Start_Game);
     requests.Add("Req_PutPa", "PA TEN", [&table](const Args& a) {
         table.Req_PutPa(Request_Table::Int_Arg(a[0], "PA"), Request_Table::Bool_Arg(a[1], "TEN"));
     });
-    plain("Req_Cancel", &TTessaro_Client::Req_Cancel);
+    requests.Add("Req_Cancel", table, &TTessaro_Client::Req_Cancel);
     requests.Add("Req_AGun", "PA",
                  [&table](const Args& a) { table.Req_AGun(Request_Table::Int_Arg(a[0], "PA")); });
-    plain("Req_Gun", &TTessaro_Client::Req_Gun);
-    plain("Req_Pon", &TTessaro_Client::Req_Pon);
-    plain("Req_Eat", &TTessaro_Client::Req_Eat);
-    plain("Req_Hu", &TTessaro_Client::Req_Hu);
-    plain("Req_GMo", &TTessaro_Client::Req_GMo);
-    plain("Req_Set_AI", &TTessaro_Client::Req_Set_AI);
-    plain("Req_Test", &TTessaro_Client::Req_Test);
+    requests.Add("Req_Gun", table, &TTessaro_Client::Req_Gun);
+    requests.Add("Req_Pon", table, &TTessaro_Client::Req_Pon);
+    requests.Add("Req_Eat", table, &TTessaro_Client::Req_Eat);
+    requests.Add("Req_Hu", table, &TTessaro_Client::Req_Hu);
+    requests.Add("Req_GMo", table, &TTessaro_Client::Req_GMo);
+    requests.Add("Req_Set_AI", table, &TTessaro_Client::Req_Set_AI);
+    requests.Add("Req_Test", table, &TTessaro_Client::Req_Test);
     console.Add_State("table", Table_State);
 }
 

@@ -28,6 +28,7 @@
 
 #include "bench/server/LoadConnections.h"
 #include "bench/server/LoadServer.h"
+#include "bench/server/Percentile.h"
 #include "net/FrameEncoder.h"
 
 #include <algorithm>
@@ -233,14 +234,6 @@ private:
     long FLast_Ms = -1;
 };
 
-float Percentile(std::vector<float>& v, double p) {
-    if (v.empty())
-        return 0;
-    auto k = static_cast<std::size_t>(p * (v.size() - 1));
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
-    return v[k];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -307,8 +300,8 @@ int main(int argc, char** argv) {
                 shared.closed.load());
     std::printf("requests measured:  %ld (%.0f/s), replies %zu, late %ld\n", shared.requests.load(),
                 shared.requests / wall, lat.size(), shared.late.load());
-    std::printf("latency ms:         p50 %.3f  p99 %.3f  p99.9 %.3f  max %.3f\n", Percentile(lat, 0.50),
-                Percentile(lat, 0.99), Percentile(lat, 0.999),
+    std::printf("latency ms:         p50 %.3f  p99 %.3f  p99.9 %.3f  max %.3f\n",
+                bench::Percentile(lat, 0.50), bench::Percentile(lat, 0.99), bench::Percentile(lat, 0.999),
                 lat.empty() ? 0.f : *std::max_element(lat.begin(), lat.end()));
     std::printf("server CPU:         %.1f%% of one core (%.2f s in %.1f s)\n", 100 * cpu / wall, cpu, wall);
     std::printf("server run queue:   %.0f ms a second runnable but not running (wake-ups, other tasks)\n",

@@ -47,6 +47,7 @@
 
 #include "bench/server/LoadConnections.h"
 #include "bench/server/LoadServer.h"
+#include "bench/server/Percentile.h"
 #include "net/FrameEncoder.h"
 #include "session/TClient_Cmds.h"
 #include "table/TTessaro_Cmds.h"
@@ -355,17 +356,9 @@ private:
     Counts FCounts;
 };
 
-float Percentile(std::vector<float> v, double p) {
-    if (v.empty())
-        return 0;
-    auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
-    return v[k];
-}
-
 void PrintLatency(const char* what, const std::vector<float>& v) {
     std::printf("%-18s  n %zu  p50 %.3f  p99 %.3f  p99.9 %.3f  max %.3f ms\n", what, v.size(),
-                Percentile(v, 0.50), Percentile(v, 0.99), Percentile(v, 0.999),
+                bench::Percentile(v, 0.50), bench::Percentile(v, 0.99), bench::Percentile(v, 0.999),
                 v.empty() ? 0.f : *std::max_element(v.begin(), v.end()));
 }
 

@@ -714,10 +714,14 @@ void Table::OnSet_AI(Session& s, int seat_no, bool on) {
 void Table::PromptAgain(int seat_no) {
     if (!FSeats[seat_no].Interactive())
         return;
-    if (FPrompt == Prompt::Turn && FRound->phase() == Phase::Turn && FRound->turn() == seat_no)
+    if (TurnPromptOpen(seat_no))
         SendTurn(seat_no, FRound->turnOptions());
     else if (FPrompt == Prompt::Claim)
         SendMenu(seat_no);
+}
+
+bool Table::TurnPromptOpen(int seat_no) const {
+    return FPrompt == Prompt::Turn && FRound->phase() == Phase::Turn && FRound->turn() == seat_no;
 }
 
 void Table::SendTurn(int seat_no, const TurnOptions& options) {
@@ -765,7 +769,7 @@ void Table::Resync(Session& s, int seat_no) {
     if (seat_no < 0)
         return;
     auto pending = FRound->pendingClaims();
-    if (FPrompt == Prompt::Turn && FRound->phase() == Phase::Turn && FRound->turn() == seat_no) {
+    if (TurnPromptOpen(seat_no)) {
         if (!FLimitTimer)
             SetDeadline(FContext.timing.turn, [this, seat_no] { OnTurnTimeout(seat_no); });
         SendTurn(seat_no, FRound->turnOptions());

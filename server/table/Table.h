@@ -140,6 +140,8 @@ private:
     void OnClaimTimeout();
     void Refused(Session& session, const std::string& what);
     void PromptAgain(int seat);
+    // The seat was asked for its turn and the turn is still open.
+    bool TurnPromptOpen(int seat) const;
     // The options are those of the seat's turn as it stands (computed once
     // per turn by the caller that decides whether to ask at all).
     void SendTurn(int seat, const rules::TurnOptions& options);

@@ -29,7 +29,6 @@ public:
     // split, a body the decoder refuses).
     bool Received(std::size_t count, std::string& failure);
 
-    std::size_t Buffered() const { return reader_.Size(); }
     // Forgets buffered bytes, for a new connection.
     void Clear() { reader_.Clear(); }
 

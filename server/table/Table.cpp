@@ -112,8 +112,22 @@ int Table::SeatOf(const Member& m) const {
 }
 
 bool Table::HoldsSeat(int uid) const {
-    return FPlaying && std::any_of(FSeats.begin(), FSeats.end(),
-                                   [&](const Seat& s) { return s.uid == uid && !s.Present(); });
+    return FPlaying && std::any_of(FSeats.begin(), FSeats.end(), [&](const Seat& s) {
+               return s.uid == uid && (!s.Present() || RoundInPlay());
+           });
+}
+
+bool Table::RoundInPlay() const {
+    return FRound && !FSettled;
+}
+
+Session* Table::PersonOf(const Seat& seat) const {
+    for (const auto& m : FMembers)
+        if (m.uid == seat.uid)
+            if (Session* s = SessionOf(m))
+                return s;
+    Session* s = seat.left ? FContext.server.FindSession(seat.left) : nullptr;
+    return s && s->uid == seat.uid ? s : nullptr;
 }
 
 bool Table::Empty() const {
@@ -170,6 +184,7 @@ void Table::Enter(Session& s) {
         if (seat.uid == s.uid) {
             seat.session = s.id;
             seat.ai = false;
+            seat.left = 0;
             engine::Debug::Log("server: " + s.Name() + ": back at seat " + std::to_string(lobby_seat) +
                                " of room " + std::to_string(FRoom.area_id) + "-" +
                                std::to_string(FRoom.room_id));
@@ -220,22 +235,24 @@ void Table::Leave(Session& s, bool closed) {
     s.area_id = 0;
     s.room_id = 0;
     s.seat = -1;
+    bool held = false;
     if (seat_no >= 0) {
         Seat& seat = FSeats[seat_no];
         if (!FPlaying) {
             seat = Seat{};
-        } else if (closed) {
-            // Held for the player; the computer plays it meanwhile.
-            seat.session = 0;
-        } else {
-            // A computer player takes the seat for the rest of the game.
-            seat.uid = 0;
+        } else if (closed || RoundInPlay()) {
+            // Held for the player, the computer plays it meanwhile: after a
+            // lost connection until they come back, after leaving until the
+            // round is settled, which they win or pay as if they had stayed.
             seat.session = 0;
             seat.ai = false;
-            seat.avatar = 1 + seat_no;
+            seat.left = closed ? 0 : s.id;
+            held = true;
+        } else {
+            GiveToComputer(seat_no);
         }
     }
-    if (!closed || !FPlaying || seat_no < 0)
+    if (!held)
         FreeLobbySeat(m.lobby_seat, m.uid);
     engine::Debug::Log("server: " + s.Name() + (closed ? ": gone from room " : ": left room ") +
                        std::to_string(FRoom.area_id) + "-" + std::to_string(FRoom.room_id));
@@ -249,13 +266,8 @@ void Table::Leave(Session& s, bool closed) {
         }
         return;
     }
-    if (Empty()) {
-        CancelTimers();
-        FPlaying = false;
-        FRound.reset();
-        FSeats = {};
-        return;
-    }
+    if (Empty())
+        return StopGame();
     if (seat_no >= 0 && FRound && !FRound->isOver()) {
         bool turn = FRound->phase() == Phase::Turn && FRound->turn() == seat_no;
         auto pending = FRound->pendingClaims();
@@ -265,6 +277,32 @@ void Table::Leave(Session& s, bool closed) {
         else if (claim && FPrompt == Prompt::Claim)
             ActAutomatically(seat_no);
     }
+}
+
+void Table::GiveToComputer(int seat_no) {
+    Seat& seat = FSeats[seat_no];
+    seat.uid = 0;
+    seat.session = 0;
+    seat.ai = false;
+    seat.left = 0;
+    seat.avatar = 1 + seat_no;
+}
+
+void Table::ReleaseLeavers() {
+    for (int i = 0; i < kSeats; ++i)
+        if (FSeats[i].left) {
+            FreeLobbySeat(i, FSeats[i].uid);
+            GiveToComputer(i);
+        }
+}
+
+void Table::StopGame() {
+    CancelTimers();
+    FPlaying = false;
+    FRound.reset();
+    FSettled.reset();
+    FPrompt = Prompt::None;
+    FSeats = {};
 }
 
 // ---------------------------------------------------------------- waiting and starting
@@ -588,10 +626,8 @@ void Table::FinishRound() {
         for (std::size_t k = 0; k < change_seats.size(); ++k) {
             Seat& seat = FSeats[change_seats[k]];
             seat.chips = (*totals)[k];
-            for (const auto& m : FMembers)
-                if (m.uid == seat.uid)
-                    if (Session* s = SessionOf(m))
-                        s->user.chip = (*totals)[k];
+            if (Session* s = PersonOf(seat))
+                s->user.chip = (*totals)[k];
         }
     }
     settled.score = FScores;
@@ -601,17 +637,18 @@ void Table::FinishRound() {
         if (!seat.Human())
             continue;
         int tai = totalTai(w.tai) + settled.bankerTai[w.seat][0] + settled.bankerTai[w.seat][1];
-        std::string nickname;
-        for (const auto& m : FMembers)
-            if (m.uid == seat.uid)
-                if (Session* s = SessionOf(m))
-                    nickname = s->user.nickname;
-        FContext.title.OnWin(nickname, FRoom.area_id, tai);
+        const Session* s = PersonOf(seat);
+        FContext.title.OnWin(s ? s->user.nickname : std::string(), FRoom.area_id, tai);
     }
     int player_no = FRound->wins().empty() ? FRound->banker() : FRound->wins().front().seat;
     SendTable<TEvent_RoundOver>(player_no);
     FBanker = FBanker.next(FRound->bankerWon(), FRound->isDrawnRound());
     Schedule(FContext.timing.round_over, [this] {
+        ReleaseLeavers();
+        if (Empty()) {
+            StopGame();
+            return CheckEmpty();
+        }
         if (FBanker.gameOver())
             EndGame();
         else

@@ -79,7 +79,8 @@ public:
     void Leave(Session& session, bool closed);
     void Handle(Session& session, TBase_Cmd& cmd);
 
-    // The user holds a seat here while away.
+    // The user has a seat here that stays theirs whatever they ask for: held
+    // while they are away, or in a round that is not settled yet.
     bool HoldsSeat(int uid) const;
     // Nobody in the room and no seat held: the table can go.
     bool Empty() const;
@@ -100,6 +101,9 @@ private:
         bool ai = false; // automatic play asked for
         int avatar = 0;  // 1..5 for a computer player
         std::int64_t chips = 0;
+        // The connection that left during the round: the seat stays the
+        // person's (played automatically) until the round is settled.
+        int left = 0;
         bool Human() const { return uid != 0; }
         bool Present() const { return session != 0; }
         bool Interactive() const { return Human() && Present() && !ai; }
@@ -119,6 +123,16 @@ private:
     void SendLeave(int uid, const std::string& message, Session* to);
     void FreeLobbySeat(int lobby_seat, int uid);
     void CheckEmpty();
+    // The round is dealt and not settled yet: every seat's result is its holder's.
+    bool RoundInPlay() const;
+    // A computer player takes the seat for the rest of the game.
+    void GiveToComputer(int seat_no);
+    // The seats left during the settled round go to computer players.
+    void ReleaseLeavers();
+    void StopGame();
+    // The person's connection for the seat: a member's, or the one that left
+    // during the round; null when neither is there.
+    Session* PersonOf(const Seat& seat) const;
 
     // ---- waiting and starting
     void BeginWait();

@@ -93,9 +93,9 @@ Table& TableService::TableOf(Lobby::Room& room) {
     return *slot;
 }
 
-Table* TableService::HeldSeat(int uid, int area_id) {
+Table* TableService::HeldSeat(int uid) {
     for (auto& [key, table] : FTables)
-        if (key.first == area_id && table->HoldsSeat(uid))
+        if (table->HoldsSeat(uid))
             return table.get();
     return nullptr;
 }
@@ -107,19 +107,22 @@ void TableService::Drop(int area_id, int room_id) {
 }
 
 void TableService::OnEnter_Room(Session& s, const TReq_Enter_Room& req) {
+    // A person holds one seat at most: whatever room they ask for, a player
+    // with a seat in a game (back from a lost connection, or gone from a round
+    // not settled yet) sits down at that seat again.
+    Lobby::Room* room = nullptr;
+    if (Table* held = HeldSeat(s.uid)) {
+        room = FLobby.FindRoom(held->Room().area_id, held->Room().room_id);
+        engine::Debug::Log("server: " + s.Name() + ": holds a seat in room " + std::to_string(room->area_id) +
+                           "-" + std::to_string(room->room_id) + ": back there");
+        return EnterRoom(s, *room);
+    }
     const auto* area = Lobby::FindArea(req.Area_Id);
     if (!area)
         return Refuse(s, "沒有這個場地。");
-    // A player back from a lost connection sits down at the seat held for them.
-    Table* held = HeldSeat(s.uid, req.Area_Id);
-    if (held && req.Room_Id != 0 && req.Room_Id != held->Room().room_id)
-        held = nullptr;
-    if (!held && !Lobby::Admits(req.Area_Id, s.user.chip))
+    if (!Lobby::Admits(req.Area_Id, s.user.chip))
         return Refuse(s, Table::TooFewChipsMessage(*area));
-    Lobby::Room* room = nullptr;
-    if (held) {
-        room = FLobby.FindRoom(req.Area_Id, held->Room().room_id);
-    } else if (s.InRoom() && s.area_id == req.Area_Id && (req.Room_Id == 0 || req.Room_Id == s.room_id)) {
+    if (s.InRoom() && s.area_id == req.Area_Id && (req.Room_Id == 0 || req.Room_Id == s.room_id)) {
         room = FLobby.FindRoom(s.area_id, s.room_id); // entered again: the table resends itself
     } else if (req.Room_Id == 0) {
         room = FLobby.PickRoom(req.Area_Id);
@@ -132,14 +135,18 @@ void TableService::OnEnter_Room(Session& s, const TReq_Enter_Room& req) {
         if (room->FreeSeat() < 0)
             return Refuse(s, "這個房間已經坐滿了。");
     }
-    if (s.InRoom() && (s.area_id != room->area_id || s.room_id != room->room_id)) {
+    EnterRoom(s, *room);
+}
+
+void TableService::EnterRoom(Session& s, Lobby::Room& room) {
+    if (s.InRoom() && (s.area_id != room.area_id || s.room_id != room.room_id)) {
         int old_area = s.area_id, old_room = s.room_id;
         if (Table* old = Find(old_area, old_room))
             old->Leave(s, false);
         Drop(old_area, old_room);
     }
-    TableOf(*room).Enter(s);
-    Drop(room->area_id, room->room_id);
+    TableOf(room).Enter(s);
+    Drop(room.area_id, room.room_id);
 }
 
 } // namespace server

@@ -42,7 +42,9 @@ private:
     void OnEnter_Room(Session& s, const TReq_Enter_Room& req);
     void Refuse(Session& s, const std::string& message);
     Table& TableOf(Lobby::Room& room);
-    Table* HeldSeat(int uid, int area_id);
+    Table* HeldSeat(int uid);
+    // Into the room, from the room the session is in if another.
+    void EnterRoom(Session& s, Lobby::Room& room);
     void Drop(int area_id, int room_id);
 
     GameServer& FServer;

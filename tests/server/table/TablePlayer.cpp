@@ -63,6 +63,11 @@ void TablePlayer::Check(const Message& m) {
         }
         return;
     }
+    if (m.job == "TRet_Enter_Room") {
+        // Entering mid-round: the chips that round began with are not known.
+        chips_at_start.clear();
+        return;
+    }
     if (auto* w = dynamic_cast<TEvent_Wait_Join*>(cmd)) {
         if (!w->Player_ary || w->Player_ary->size() != 4)
             Fault(m.job, "not four seats");

@@ -436,15 +436,76 @@ TEST_F(TableFixture, APlayerWhoseConnectionDropsGetsTheSeatBackAndTheTableAgain)
     EXPECT_TRUE(b->faults.empty()) << Faults(*b);
 }
 
-TEST_F(TableFixture, APlayerWhoLeavesMidGameIsReplacedByAComputerPlayerAndComesBackAsAnOnlooker) {
+// After a lost connection the held seat is the only one the person gets,
+// whatever room or area the entry request names.
+TEST_F(TableFixture, APersonWhoHoldsASeatIsBroughtBackToItByAnyEntryRequest) {
+    struct Case {
+        const char* name;
+        int area, room; // what the player asks for
+    };
+    const Case cases[] = {
+        {"another room by number", 1, 5},
+        {"any room of the area", 1, 0},
+        {"another area", 2, 0},
+        {"a room that does not exist", 1, 999},
+    };
+    int room = 12;
+    for (const auto& c : cases) {
+        ++room;
+        auto a = Sit(std::string("held-a ") + c.name, 1, room);
+        auto b = Sit(std::string("held-b ") + c.name, 1, room);
+        const int a_uid = a->uid;
+        b->Send(TReq_Start_Game());
+        ASSERT_TRUE(a->PlayUntil("TEvent_Start_Round")) << c.name;
+        const int a_seat = a->Seat();
+        a.reset();
+        ASSERT_TRUE(b->Wait<TEvent_Leave_Room>("TEvent_Leave_Room")) << c.name;
+
+        auto back = SignIn(std::string("held-a ") + c.name);
+        ASSERT_EQ(back->uid, a_uid);
+        back->Enter(c.area, c.room);
+        auto ret = back->Wait<TRet_Enter_Room>("TRet_Enter_Room");
+        ASSERT_TRUE(ret) << c.name;
+        EXPECT_EQ(ret->Room_Id, room) << c.name;
+        EXPECT_EQ(Seated(1, room), 2) << c.name;
+        if (c.room != 999) {
+            EXPECT_EQ(Seated(c.area, c.room == 0 ? 1 : c.room), 0) << c.name;
+        }
+        EXPECT_TRUE(test::PlayTogether({back.get(), b.get()}, *back, "TEvent_RoundOver", 30s)) << c.name;
+        EXPECT_EQ(back->Seat(), a_seat) << c.name;
+        EXPECT_TRUE(back->faults.empty()) << c.name << Faults(*back);
+    }
+}
+
+// A person who leaves during a round keeps the seat until the round is
+// settled (played automatically, the result theirs); after it a computer
+// player takes the seat and the person may come back as an onlooker.
+TEST_F(TableFixture, APlayerWhoLeavesMidRoundIsSettledForItAndThenReplacedByAComputerPlayer) {
     auto a = Sit("leave-a", 1, 11);
     auto b = Sit("leave-b", 1, 11);
+    const int a_uid = a->uid;
     b->Send(TReq_Start_Game());
     ASSERT_TRUE(a->PlayUntil("TEvent_Start_Round"));
     const int a_seat = a->Seat();
+    const int a_chips = StoredChips(a_uid);
     a->Send(TReq_Leave_Room());
     ASSERT_TRUE(b->Wait<TEvent_Leave_Room>("TEvent_Leave_Room"));
     ASSERT_TRUE(b->PlayUntil("TEvent_GetPa"));
+    EXPECT_EQ(b->Players()[a_seat].Id, a_uid);
+    EXPECT_TRUE(b->Players()[a_seat].AI);
+
+    // Asking for another room during the round brings the person back to the seat.
+    a->Enter(1, 12);
+    auto ret = a->Wait<TRet_Enter_Room>("TRet_Enter_Room");
+    ASSERT_TRUE(ret);
+    EXPECT_EQ(ret->Room_Id, 11);
+    a->Send(TReq_Leave_Room());
+    ASSERT_TRUE(b->Wait<TEvent_Leave_Room>("TEvent_Leave_Room"));
+
+    ASSERT_TRUE(b->PlayUntil("TEvent_RoundOver", 30s));
+    EXPECT_EQ(b->Players()[a_seat].Id, a_uid);
+    EXPECT_EQ(StoredChips(a_uid), a_chips + b->Players()[a_seat].Score);
+    ASSERT_TRUE(b->PlayUntil("TEvent_Start_Round", 30s));
     EXPECT_EQ(b->Players()[a_seat].Id, 0);
     EXPECT_GE(b->Players()[a_seat].AvatarNo, 1);
     EXPECT_EQ(Seated(1, 11), 1);
@@ -457,6 +518,7 @@ TEST_F(TableFixture, APlayerWhoLeavesMidGameIsReplacedByAComputerPlayerAndComesB
     ASSERT_TRUE(start);
     EXPECT_GE(a->Seat(), 0);
     EXPECT_TRUE(a->faults.empty()) << Faults(*a);
+    EXPECT_TRUE(b->faults.empty()) << Faults(*b);
 }
 
 // ---------------------------------------------------------------- claims
@@ -622,6 +684,57 @@ TEST_F(ShortStackTest, APayerPaysNoMoreThanItHolds) {
               })));
     EXPECT_EQ(Seated(1, 1), 0);
     EXPECT_TRUE(p->faults.empty()) << Faults(*p);
+}
+
+// The wall of the claim race: the person at seat 0 (the banker) discards 傌
+// into the win of the person at seat 1; seats 2 and 3 are computer players.
+// A person who leaves in that round, with the discard or after the win is
+// announced, still pays.
+class LeaveAfterWinTest : public ClaimRaceTest {
+protected:
+    void SetUp() override {
+        ClaimRaceTest::SetUp();
+        // The pause after the win is long enough to leave in.
+        OnGameThread([&] {
+            core->Tables().Context().timing.claimed = 400ms;
+            return 0;
+        });
+    }
+};
+
+TEST_F(LeaveAfterWinTest, APersonWhoLeavesDuringTheRoundPaysForIt) {
+    struct Case {
+        const char* name;
+        int room;
+        bool after_win; // else right after the discard, before the claims
+    };
+    const Case cases[] = {{"after the win is announced", 3, true}, {"with the discard", 4, false}};
+    for (const auto& c : cases) {
+        auto a = Sit(std::string("pays-a ") + c.name, 1, c.room);
+        auto b = Sit(std::string("pays-b ") + c.name, 1, c.room);
+        const int a_uid = a->uid, b_uid = b->uid;
+        const int a_chips = StoredChips(a_uid), b_chips = StoredChips(b_uid);
+        b->Send(TReq_Start_Game());
+        ASSERT_TRUE(a->Wait<TEvent_Wait_PutPa>("TEvent_Wait_PutPa")) << c.name;
+        ASSERT_EQ(a->Seat(), 0) << c.name;
+        TReq_PutPa discard;
+        discard.PutPa = 5; // 傌
+        a->Send(discard);
+        if (c.after_win) {
+            ASSERT_TRUE(b->PlayUntil("TEvent_Hu")) << c.name;
+            ASSERT_TRUE(a->Wait<TEvent_Hu>("TEvent_Hu")) << c.name;
+        }
+        a->Send(TReq_Leave_Room());
+        ASSERT_TRUE(b->PlayUntil("TEvent_RoundOver")) << c.name;
+        const auto& seats = b->Players();
+        EXPECT_EQ(seats[0].Id, a_uid) << c.name;
+        EXPECT_TRUE(seats[0].Loster) << c.name;
+        EXPECT_TRUE(seats[1].Winner) << c.name;
+        EXPECT_LT(seats[0].Score, 0) << c.name;
+        EXPECT_EQ(StoredChips(a_uid), a_chips + seats[0].Score) << c.name;
+        EXPECT_EQ(StoredChips(b_uid), b_chips + seats[1].Score) << c.name;
+        EXPECT_TRUE(b->faults.empty()) << c.name << Faults(*b);
+    }
 }
 
 } // namespace

@@ -5,11 +5,8 @@
 #include "engine/Button.h"
 #include "engine/Debug.h"
 #include "engine/HorizontalLayoutGroup.h"
-#include "engine/Image.h"
 #include "engine/RectTransform.h"
-#include "engine/Resources.h"
 #include "engine/SceneManager.h"
-#include "engine/Text.h"
 #include "session/TClient_Cmds.h"
 #include "session/THelper.h"
 #include "session/TUsers.h"
@@ -20,69 +17,40 @@
 #include "shell/TNoService_Window.h"
 #include "shell/TOptions_Window.h"
 #include "shell/TShell_Templates.h"
+#include "shell/UiKit.h"
 
 namespace app {
 
 using engine::GameObject;
-using engine::Vec2;
 
 namespace {
 
 constexpr const char* kLabels[ShellPreview::kWindows] = {"登入", "訊息", "通知", "忙碌", "斷線", "設定"};
 
-GameObject* Node(const char* name, GameObject& parent, Vec2 position, Vec2 size) {
-    GameObject* obj = GameObject::Create(name, &parent);
-    obj->rectTransform()->anchoredPosition = position;
-    obj->rectTransform()->sizeDelta = size;
-    return obj;
-}
-
-engine::Text* Label(const char* name, GameObject& parent, const std::string& text, int size, Vec2 position,
-                    Vec2 box) {
-    auto* label = Node(name, parent, position, box)->AddComponent<engine::Text>();
-    label->text = text;
-    label->fontSize = size;
-    label->alignment = engine::TextAnchor::MiddleCenter;
-    label->raycastTarget = false;
-    return label;
-}
-
-// A picture from the assets, or a plain panel of `color` while it is missing.
-engine::Image* Picture(const char* name, GameObject& parent, const char* sprite, engine::Color color,
-                       Vec2 position, Vec2 size) {
-    auto* image = Node(name, parent, position, size)->AddComponent<engine::Image>();
-    image->sprite = engine::Resources::LoadSprite(sprite);
-    image->color = image->sprite ? engine::Color::White() : color;
-    return image;
-}
-
-engine::Button* Add_Button(const char* name, GameObject& parent, const std::string& text, const char* sprite,
-                           Vec2 position, Vec2 size) {
-    auto* image = Picture(name, parent, sprite, {0.85f, 0.62f, 0.20f, 1}, position, size);
-    auto* button = image->gameObject()->AddComponent<engine::Button>();
-    button->targetGraphic = image;
-    Label((std::string(name) + "_Text").c_str(), *image->gameObject(), text, 26, {0, 0}, size);
-    return button;
-}
-
 // The sign-in choice of the title scene: the game-services account or a guest.
 GameObject* Build_Login(GameObject& canvas) {
-    GameObject* root = Node("TLogin_Window", canvas, {0, 0}, {0, 0});
-    root->rectTransform()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
-    root->AddComponent<engine::Image>()->color = {0, 0, 0, 0.45f};
-    auto* border =
-        Picture("Border_Object", *root, "UI/Dialog", {0.16f, 0.12f, 0.10f, 0.95f}, {0, 10}, {620, 420});
-    GameObject& body = *border->gameObject();
-    Picture("Logo", body, "Lobby/GameLogo", {0.9f, 0.7f, 0.2f, 1}, {0, 110}, {360, 140})->preserveAspect =
-        true;
-    Add_Button("GooglePlay_Button", body, "Google Play 登入", "UI/Button_Green", {0, -20}, {360, 72});
-    Add_Button("GuestPlay_Button", body, "訪客登入", "UI/Button_Orange", {0, -110}, {360, 72});
-    Label("BundleVersion_Text", body, "Ver:1.0(23)", 20, {230, -185}, {160, 30})->alignment =
-        engine::TextAnchor::MiddleRight;
-    for (const char* name : {"GooglePlay_Button", "GuestPlay_Button"}) {
-        body.FindChild(name)->GetComponent<engine::Button>()->onClick.AddListener(
-            [root] { root->SetActive(false); });
+    GameObject* root = UiKit::Node(canvas, "TLogin_Window");
+    UiKit::Stretch(*root);
+    UiKit::Backdrop(*root, "UI/Backdrop", {0, 0, 0, 0.45f});
+    GameObject& body =
+        *UiKit::Picture(*root, "Border_Object", {0, 10}, {620, 420}, "UI/Dialog", UiKit::kFrame_Stand_In)
+             ->gameObject();
+    UiKit::Picture(body, "Logo", {0, 110}, {360, 140}, "Lobby/GameLogo", {0.9f, 0.7f, 0.2f, 1})
+        ->preserveAspect = true;
+    const struct {
+        const char* name;
+        const char* text;
+        const UiKit::Button_Look& look;
+        float y;
+    } buttons[] = {{"GooglePlay_Button", "Google Play 登入", UiKit::kGreen, -20},
+                   {"GuestPlay_Button", "訪客登入", UiKit::kOrange, -110}};
+    for (const auto& b : buttons) {
+        UiKit::Push_Button(body, b.name, {0, b.y}, {360, 72}, b.look, std::string(b.name) + "_Text", b.text,
+                           26)
+            ->onClick.AddListener([root] { root->SetActive(false); });
     }
+    UiKit::Label(body, "BundleVersion_Text", {230, -185}, {160, 30}, 20, UiKit::kInk,
+                 engine::TextAnchor::MiddleRight, "Ver:1.0(23)");
     return root;
 }
 
@@ -109,24 +77,23 @@ void ShellPreview::Register(bool autoplay) {
 
 void ShellPreview::Build(GameObject& canvas, bool autoplay) {
     canvas.AddComponent<engine::AudioListener>();
-    auto* back = Picture("BackGround_Image", canvas, "BackGround/BackGround1.fw", {0.05f, 0.28f, 0.18f, 1},
-                         {0, 0}, {0, 0});
-    back->rectTransform()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* back = UiKit::Picture(canvas, "BackGround_Image", {0, 0}, {0, 0}, "BackGround/BackGround1.fw",
+                                {0.05f, 0.28f, 0.18f, 1});
+    UiKit::Stretch(*back->gameObject());
     back->raycastTarget = false;
 
-    GameObject* title = Node("Title", canvas, {0, 300}, {900, 80});
+    GameObject* title = UiKit::Node(canvas, "Title", {0, 300}, {900, 80});
     title->rectTransform()->anchorMin = title->rectTransform()->anchorMax = {0.5f, 0.5f};
-    auto* heading =
-        Label("Title_Text", *title, "<color=#ffd75e>象棋麻將</color> 介面預覽", 44, {0, 0}, {900, 80});
-    heading->color = engine::Color::White();
+    UiKit::Label(*title, "Title_Text", {0, 0}, {900, 80}, 44, UiKit::kLight, engine::TextAnchor::MiddleCenter,
+                 "<color=#ffd75e>象棋麻將</color> 介面預覽");
 
-    GameObject* row = Node("Preview_Buttons", canvas, {0, -300}, {1200, 80});
+    GameObject* row = UiKit::Node(canvas, "Preview_Buttons", {0, -300}, {1200, 80});
     row->AddComponent<engine::HorizontalLayoutGroup>()->spacing = 16;
     auto* preview = canvas.AddComponent<ShellPreview>();
     preview->autoplay_ = autoplay;
     for (int i = 0; i < kWindows; ++i) {
         const std::string name = "Preview_Button" + std::to_string(i);
-        Add_Button(name.c_str(), *row, kLabels[i], "UI/Button_Blue", {0, 0}, {170, 70})
+        UiKit::Push_Button(*row, name, {0, 0}, {170, 70}, UiKit::kBlue, name + "_Text", kLabels[i], 26)
             ->onClick.AddListener([preview, i] { preview->Open(i); });
     }
     preview->login_ = Build_Login(canvas);

@@ -1,5 +1,16 @@
 #include "shell/TAD_Image.h"
 
+#include "engine/Image.h"
+#include "shell/UiKit.h"
+
+engine::GameObject* TAD_Image::Build(engine::GameObject& canvas) {
+    engine::GameObject* strip = UiKit::Node(canvas, kLookup_Name);
+    strip->rectTransform()->SetAnchorsAndOffsets({0, 1}, {1, 1}, {0, 0}, {0, 0});
+    UiKit::Dress(*strip, "UI/BannerStrip", {0.12f, 0.08f, 0.06f, 1});
+    strip->AddComponent<TAD_Image>();
+    return strip;
+}
+
 void TAD_Image::Show() {
     THelper::Show_Banner();
     gameObject()->SetActive(true);

@@ -10,6 +10,9 @@ public:
     static constexpr const char* kTemplate = nullptr;
     static constexpr const char* kClass_Name = "TAD_Image";
 
+    // The strip that covers the banner's band, under the canvas of a scene that places it.
+    static engine::GameObject* Build(engine::GameObject& canvas);
+
     // Shows the banner (which sets the banner flag) and lays the strip over its band.
     void Show();
     // With the banner on, the strip stays in place while the banner goes;

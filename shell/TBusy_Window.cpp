@@ -1,17 +1,28 @@
 #include "shell/TBusy_Window.h"
 
 #include "engine/Time.h"
+#include "shell/UiKit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+void TBusy_Window::Build_Template(engine::GameObject& root) {
+    UiKit::Stretch(root);
+    UiKit::Backdrop(root, "UI/Backdrop", {0, 0, 0, 0.4f});
+    UiKit::Picture(root, Names::Loading_Image, {0, 0}, {120, 120}, "UI/Busy/Center");
+    constexpr int kDots = 8;
+    for (int i = 0; i < kDots; ++i)
+        UiKit::Picture(root, Names::Busyindicator_Image + std::to_string(i), {0, 0}, {40, 40}, "UI/Busy/Dot");
+    root.AddComponent<TBusy_Window>();
+}
+
 void TBusy_Window::Awake() {
     TWindow::Awake();
-    Loading_Image = Child_Component<engine::Image>("Loading_Image");
+    Loading_Image = Child_Component<engine::Image>(Names::Loading_Image);
     for (int i = 0;; ++i) {
         auto* dot = THelper::GetChild_Component<engine::Image>(
-            gameObject(), "Busyindicator_Image" + std::to_string(i), false);
+            gameObject(), Names::Busyindicator_Image + std::to_string(i), false);
         if (!dot)
             break;
         FBusyindicator_Image_List.push_back(dot);

@@ -13,7 +13,15 @@ public:
     static constexpr const char* kTemplate = "Windows/TBusy_Window";
     static constexpr const char* kClass_Name = "TBusy_Window";
 
+    struct Names {
+        static constexpr const char* Loading_Image = "Loading_Image";
+        // Followed by 0, 1, 2, ... up to the first number that is missing.
+        static constexpr const char* Busyindicator_Image = "Busyindicator_Image";
+    };
+
     engine::Image* Loading_Image = nullptr;
+
+    static void Build_Template(engine::GameObject& root);
 
     void Show();
 

@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Time.h"
+#include "shell/UiKit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,13 @@ std::function<void()> Load_Scene(std::string scene_name) {
 }
 
 } // namespace
+
+void TFader_Image::Build_Template(engine::GameObject& root) {
+    UiKit::Stretch(root);
+    // The fader keeps this colour and changes only its alpha.
+    UiKit::Backdrop(root, "UI/Fader", engine::Color::Black());
+    root.AddComponent<TFader_Image>();
+}
 
 void TFader_Image::Awake() {
     TWindow::Awake();

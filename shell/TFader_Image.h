@@ -13,6 +13,8 @@ public:
     static constexpr const char* kTemplate = "Windows/TFader_Image";
     static constexpr const char* kClass_Name = "TFader_Image";
 
+    static void Build_Template(engine::GameObject& root);
+
     // Fades to full cover over `time` seconds, then loads the scene (none when
     // the name is empty). While the fader is already on, loads it at once.
     void FaderIn(float time, const std::string& scene_name);

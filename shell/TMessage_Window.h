@@ -1,27 +1,22 @@
 #pragma once
 
 #include "engine/Image.h"
-#include "shell/TWindow.h"
+#include "shell/TDialog_Window.h"
 
 // The general question and message dialog. Its buttons run their callbacks
 // and nothing else: callers close it with Off inside their callbacks, and a
 // button without a callback leaves it open. The back key clicks Cancel.
-class TMessage_Window : public TWindow<TMessage_Window> {
+class TMessage_Window : public TWindow<TMessage_Window, TOK_Cancel_Dialog> {
 public:
     static constexpr const char* kLookup_Name = "Message_Window";
     static constexpr const char* kTemplate = "Windows/TMessage_Window";
     static constexpr const char* kClass_Name = "TMessage_Window";
 
-    engine::Button* OK_Button = nullptr;
-    engine::Text* OK_Button_Text = nullptr;
-    engine::Button* Cancel_Button = nullptr;
-    engine::Text* Cancel_Button_Text = nullptr;
-    engine::Text* Message_Text = nullptr;
-    engine::AudioClipPtr Show_AudioClip;
+    static void Build_Template(engine::GameObject& root);
 
+    // Writes the texts at once (no deferred refresh) and darkens the backdrop over 0.25 s.
     void Show(const std::string& message, const std::string& ok_label, std::function<void()> ok_callback,
               const std::string& cancel_label, std::function<void()> cancel_callback);
-    void ButtonOnClick(engine::Button* button);
 
     float Action_Time0() const { return FAction_Time0; }
     float Action_Time1() const { return FAction_Time1; }
@@ -32,11 +27,6 @@ protected:
 
 private:
     engine::Image* FSelf_Image = nullptr;
-    std::string FMessage;
-    std::string FOK_Label;
-    std::function<void()> FOK_callback;
-    std::string FCancel_Label;
-    std::function<void()> FCancel_callback;
     float FAction_Time0 = 0;
     float FAction_Time1 = 0;
 };

@@ -2,26 +2,88 @@
 
 #include "engine/Audio.h"
 #include "engine/Input.h"
+#include "engine/Resources.h"
 #include "session/TClient.h"
 #include "session/TUsers.h"
+#include "shell/UiKit.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+
+// A switch button with its name written on it; the grey "disabled" picture
+// covers it while the sound is off, under the name.
+void Volume_Button(GameObject& border, Vec2 position, const char* button, const char* disabled,
+                   const char* caption) {
+    const Vec2 size{128, 52};
+    GameObject& face = *UiKit::Push_Button(border, button, position, size, UiKit::kBlue,
+                                           std::string(button) + "_Caption", caption, 26)
+                            ->gameObject();
+    UiKit::Picture(face, disabled, {0, 0}, size, UiKit::kGray.sprite, {0.8f, 0.1f, 0.1f, 0.8f})
+        ->raycastTarget = false;
+    // The name stays on top of the grey cover.
+    face.FindChild(std::string(button) + "_Caption")->SetAsLastSibling();
+}
+
+void Volume_Row(GameObject& border, float y, const char* button, const char* disabled, const char* slider,
+                const char* caption) {
+    Volume_Button(border, {-290, y}, button, disabled, caption);
+    UiKit::Slider_Bar(border, slider, {100, y}, {460, 20});
+}
+
+// A switch with what it does written beside it.
+void Captioned_Switch(GameObject& border, const char* name, Vec2 position, const char* caption) {
+    UiKit::Switch(border, name, position, {96, 48});
+    UiKit::Label(border, std::string(name) + "_Caption", {position.x + 175, position.y}, {240, 48}, 26,
+                 UiKit::kInk, engine::TextAnchor::MiddleLeft, caption);
+}
+
+void Owner_Card(GameObject& border) {
+    using Names = TOptions_Window::Names;
+    UiKit::Picture(border, Names::ProFile_Image, {-290, 140}, {128, 128}, "Avatar/Placeholder");
+    constexpr auto kLeft = engine::TextAnchor::MiddleLeft;
+    UiKit::Label(border, Names::NickName_Text, {10, 175}, {440, 44}, 32, UiKit::kInk, kLeft);
+    UiKit::Label(border, Names::ID_Text, {10, 130}, {440, 36}, 24, UiKit::kInk, kLeft);
+    UiKit::Label(border, Names::Chip_Text, {10, 92}, {440, 36}, 26, {0.72f, 0.45f, 0.05f, 1}, kLeft);
+}
+
+} // namespace
+
+void TOptions_Window::Build_Template(GameObject& root) {
+    UiKit::Stretch(root);
+    UiKit::Backdrop(root, "UI/Backdrop", {0, 0, 0, 0.5f});
+    GameObject& border =
+        *UiKit::Picture(root, Names::Border_Object, {0, 0}, {900, 540}, "UI/Panel", UiKit::kFrame_Stand_In)
+             ->gameObject();
+    Owner_Card(border);
+    Volume_Row(border, 10, Names::Music_Button, Names::Music_Disabled_Image, Names::Music_Slider, "音樂");
+    Volume_Row(border, -66, Names::Sound_Button, Names::Sound_Disabled_Image, Names::Sound_Slider, "音效");
+    Captioned_Switch(border, Names::Echo_Voice_Toggle, {-300, -142}, "聽自己的語音");
+    Captioned_Switch(border, Names::Report_Voice_Toggle, {90, -142}, "語音報牌");
+    GameObject& row = *UiKit::Button_Row(border, {0, -214}, {600, 80});
+    UiKit::Push_Button(row, Names::OK_Button, {0, 0}, {200, 64}, UiKit::kBlue, Names::OK_Button_Text);
+    root.AddComponent<TOptions_Window>()->Show_AudioClip =
+        engine::Resources::LoadAudioClip("Sound/WindowShow");
+}
 
 void TOptions_Window::Awake() {
     TWindow::Awake();
-    OK_Button = Child_Component<engine::Button>("OK_Button");
-    OK_Button_Text = Child_Component<engine::Text>("OK_Button_Text");
-    Music_Button = Child_Component<engine::Button>("Music_Button");
-    Music_Disabled_Image = Child_Component<engine::Image>("Music_Disabled_Image");
-    Music_Slider = Child_Component<engine::Slider>("Music_Slider");
-    Sound_Button = Child_Component<engine::Button>("Sound_Button");
-    Sound_Disabled_Image = Child_Component<engine::Image>("Sound_Disabled_Image");
-    Sound_Slider = Child_Component<engine::Slider>("Sound_Slider");
-    Echo_Voice_Toggle = Child_Component<engine::Toggle>("Echo_Voice_Toggle");
-    Report_Voice_Toggle = Child_Component<engine::Toggle>("Report_Voice_Toggle");
-    ID_Text = Child_Component<engine::Text>("ID_Text");
-    ProFile_Image = Child("ProFile_Image");
-    NickName_Text = Child_Component<engine::Text>("NickName_Text");
-    Chip_Text = Child_Component<engine::Text>("Chip_Text");
-    Border_Object = Child("Border_Object");
+    OK_Button = Child_Component<engine::Button>(Names::OK_Button);
+    OK_Button_Text = Child_Component<engine::Text>(Names::OK_Button_Text);
+    Music_Button = Child_Component<engine::Button>(Names::Music_Button);
+    Music_Disabled_Image = Child_Component<engine::Image>(Names::Music_Disabled_Image);
+    Music_Slider = Child_Component<engine::Slider>(Names::Music_Slider);
+    Sound_Button = Child_Component<engine::Button>(Names::Sound_Button);
+    Sound_Disabled_Image = Child_Component<engine::Image>(Names::Sound_Disabled_Image);
+    Sound_Slider = Child_Component<engine::Slider>(Names::Sound_Slider);
+    Echo_Voice_Toggle = Child_Component<engine::Toggle>(Names::Echo_Voice_Toggle);
+    Report_Voice_Toggle = Child_Component<engine::Toggle>(Names::Report_Voice_Toggle);
+    ID_Text = Child_Component<engine::Text>(Names::ID_Text);
+    ProFile_Image = Child(Names::ProFile_Image);
+    NickName_Text = Child_Component<engine::Text>(Names::NickName_Text);
+    Chip_Text = Child_Component<engine::Text>(Names::Chip_Text);
+    Border_Object = Child(Names::Border_Object);
     OK_Button->onClick.AddListener([this] { ButtonOnClick(OK_Button); });
     Music_Button->onClick.AddListener([this] { ButtonOnClick(Music_Button); });
     Sound_Button->onClick.AddListener([this] { ButtonOnClick(Sound_Button); });

@@ -15,6 +15,23 @@ public:
     static constexpr const char* kTemplate = "Windows/TOptions_Window";
     static constexpr const char* kClass_Name = "TOptions_Window";
 
+    struct Names : TWindow_Base::Names {
+        static constexpr const char* OK_Button = "OK_Button";
+        static constexpr const char* OK_Button_Text = "OK_Button_Text";
+        static constexpr const char* Music_Button = "Music_Button";
+        static constexpr const char* Music_Disabled_Image = "Music_Disabled_Image";
+        static constexpr const char* Music_Slider = "Music_Slider";
+        static constexpr const char* Sound_Button = "Sound_Button";
+        static constexpr const char* Sound_Disabled_Image = "Sound_Disabled_Image";
+        static constexpr const char* Sound_Slider = "Sound_Slider";
+        static constexpr const char* Echo_Voice_Toggle = "Echo_Voice_Toggle";
+        static constexpr const char* Report_Voice_Toggle = "Report_Voice_Toggle";
+        static constexpr const char* ID_Text = "ID_Text";
+        static constexpr const char* ProFile_Image = "ProFile_Image";
+        static constexpr const char* NickName_Text = "NickName_Text";
+        static constexpr const char* Chip_Text = "Chip_Text";
+    };
+
     engine::Button* OK_Button = nullptr;
     engine::Text* OK_Button_Text = nullptr;
     engine::Button* Music_Button = nullptr;
@@ -35,6 +52,8 @@ public:
     // How the picture of a user is shown on the "ProFile_Image" object; the
     // picture component lives in a layer above the shell and installs this.
     static inline std::function<void(engine::GameObject* picture, const TUser& user)> Show_Picture;
+
+    static void Build_Template(engine::GameObject& root);
 
     void Show(const std::string& ok_label, std::function<void()> ok_callback);
     // With tween, the whole window scales to 0 over 0.5 s and then goes.

@@ -9,5 +9,7 @@ public:
     static constexpr const char* kTemplate = "Windows/TWaiting_Info_Window";
     static constexpr const char* kClass_Name = "TWaiting_Info_Window";
 
+    static void Build_Template(engine::GameObject& root);
+
     void Show();
 };

@@ -22,6 +22,10 @@ void TWindow_Base::OnComplete_Hiden() {
     gameObject()->SetActive(false);
 }
 
+void TWindow_Base::Hide(bool) {
+    gameObject()->SetActive(false);
+}
+
 void TWindow_Base::Stretch(float top) {
     gameObject()->rectTransform()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {0, 0}, {0, -top});
 }
@@ -54,18 +58,8 @@ void TWindow_Base::Play_Show_Sound(const engine::AudioClipPtr& clip) {
     THelper::PlaySound(clip);
 }
 
-void TWindow_Base::Write_Dialog_Texts(engine::Text* message_text, const std::string& message,
-                                      std::initializer_list<TDialog_Button> buttons) {
-    message_text->text = message;
-    for (const auto& b : buttons) {
-        b.text->text = b.label;
-        b.button->gameObject()->SetActive(!b.label.empty());
-    }
-    Relayout_Button_Group();
-}
-
 void TWindow_Base::Relayout_Button_Group() {
-    engine::GameObject* row = THelper::GetChild_GameObject(gameObject(), "Button_Group", false);
+    engine::GameObject* row = THelper::GetChild_GameObject(gameObject(), Names::Button_Group, false);
     if (!row)
         return;
     if (auto* layout = row->GetComponent<engine::HorizontalLayoutGroup>()) {

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/MissingObjectError.h"
 #include "engine/RectTransform.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
@@ -14,7 +15,6 @@
 #include "session/THelper.h"
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -28,12 +28,13 @@ public:
 
     // The end of an animated hide: deactivates the window.
     void OnComplete_Hiden();
+    // Invisible at once, or animated when the window has an animated hide.
+    virtual void Hide(bool tween);
 
-    // One dialog button: its control, its label control, the label and the action.
-    struct TDialog_Button {
-        engine::Button* button;
-        engine::Text* text;
-        const std::string& label;
+    // Children every framed window shares.
+    struct Names {
+        static constexpr const char* Border_Object = "Border_Object";
+        static constexpr const char* Button_Group = "Button_Group";
     };
 
 protected:
@@ -47,11 +48,6 @@ protected:
     // Scales `border` to 0 over `seconds`, then OnComplete_Hiden.
     void Scale_Out(engine::GameObject* border, float seconds, engine::Ease ease);
     void Play_Show_Sound(const engine::AudioClipPtr& clip);
-    // Writes the message and the labels, shows each button only when its label
-    // is not empty, and lays the "Button_Group" row out again so that the
-    // remaining buttons are centred.
-    void Write_Dialog_Texts(engine::Text* message_text, const std::string& message,
-                            std::initializer_list<TDialog_Button> buttons);
     void Relayout_Button_Group();
 
     // Named controls of the window; a missing one is a fault of the template.
@@ -67,17 +63,21 @@ protected:
 //     static constexpr const char* kLookup_Name = "Message_Window";
 //     static constexpr const char* kTemplate = "Windows/TMessage_Window";  // nullptr: none
 //     static constexpr const char* kClass_Name = "TMessage_Window";
-// and may override Hide.
-template <class T> class TWindow : public TWindow_Base {
+// and may override Hide. A window with a template builds it beside its class,
+//     static void Build_Template(engine::GameObject& root);
+// from the UI kit (shell/UiKit.h), naming its children by the constants of its
+// nested `Names`, which its Awake looks them up by as well. Base is the
+// framework class T builds on (TWindow_Base, or a family such as TDialog_Window).
+template <class T, class Base = TWindow_Base> class TWindow : public Base {
 public:
     // The window, found or made; null only for a window without a template
     // that is missing from the scene.
     static T* Instance() {
         if (T* cached = FInstance.get())
             return cached;
-        FInstance = Search(Canvas());
+        FInstance = Search(TWindow_Base::Canvas());
         if (!FInstance && T::kTemplate) {
-            engine::GameObject* made = Make_From_Template(T::kTemplate, T::kClass_Name);
+            engine::GameObject* made = TWindow_Base::Make_From_Template(T::kTemplate, T::kClass_Name);
             T* window = made->GetComponent<T>();
             if (!window)
                 throw engine::MissingObjectError(std::string(T::kClass_Name) + "(game object) is null !!!");
@@ -103,11 +103,8 @@ public:
             window->Hide(false);
     }
 
-    // Invisible at once, or animated when the window has an animated hide.
-    virtual void Hide(bool tween) {
-        (void)tween;
-        gameObject()->SetActive(false);
-    }
+    // Registers the window's template under its resource path.
+    static void Register_Template() { engine::Resources::RegisterPrefab(T::kTemplate, &T::Build_Template); }
 
 protected:
     static inline engine::Weak<T> FInstance;

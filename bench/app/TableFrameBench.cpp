@@ -14,6 +14,7 @@
 #include "engine/headless/Headless.h"
 #include "engine/sdl/SdlFonts.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "shell/UiKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,9 +88,7 @@ void BM_TableFrameWithMotion(benchmark::State& state) {
     Table table(1280, 720);
     engine::GameObject* canvas = engine::SceneManager::Active().Canvas();
     // A dialog over the table, the one that scales.
-    engine::GameObject* dialog = engine::GameObject::Create("Dialog", canvas);
-    dialog->rectTransform()->sizeDelta = {620, 420};
-    dialog->AddComponent<engine::Image>()->sprite = engine::Resources::LoadSprite("UI/Dialog");
+    UiKit::Picture(*canvas, "Dialog", {0, 0}, {620, 420}, "UI/Dialog");
     canvas->AddComponent<Motion>();
     engine::Loop::SetRenderer([&] { table.renderer->Draw(); });
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/Text.h"
+#include "shell/UiKit.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,29 +15,15 @@ namespace {
 using engine::GameObject;
 using engine::Vec2;
 
-int g_made = 0;
-
-GameObject* Node(const std::string& name, GameObject& parent, Vec2 position, Vec2 size) {
-    GameObject* o = GameObject::Create(name, &parent);
-    o->rectTransform()->anchoredPosition = position;
-    o->rectTransform()->sizeDelta = size;
-    ++g_made;
-    return o;
-}
-
 engine::Image* Picture(const std::string& sprite, GameObject& parent, Vec2 position, Vec2 size) {
-    auto* image = Node(sprite, parent, position, size)->AddComponent<engine::Image>();
-    image->sprite = engine::Resources::LoadSprite(sprite);
+    auto* image = UiKit::Picture(parent, sprite, position, size, sprite);
     image->raycastTarget = false;
     return image;
 }
 
 engine::Text* Label(const std::string& text, GameObject& parent, Vec2 position, Vec2 size, int font_size) {
-    auto* label = Node("Text", parent, position, size)->AddComponent<engine::Text>();
-    label->text = text;
-    label->fontSize = font_size;
-    label->alignment = engine::TextAnchor::MiddleCenter;
-    return label;
+    return UiKit::Label(parent, "Text", position, size, font_size, UiKit::kLight,
+                        engine::TextAnchor::MiddleCenter, text);
 }
 
 std::string Face(const char* folder, int i) {
@@ -58,7 +45,6 @@ void Row(GameObject& parent, const char* folder, int n, int first, Vec2 at, Vec2
 } // namespace
 
 int BuildTableScene(GameObject& canvas) {
-    g_made = 0;
     auto* desk = Picture("Desk/Desk", canvas, {0, 0}, {0, 0});
     desk->rectTransform()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
     // Seats: bottom (the player), right, top, left.
@@ -68,7 +54,7 @@ int BuildTableScene(GameObject& canvas) {
         auto* panel = Picture("Table/SeatPanel", canvas, panels[s], {200, 84});
         Picture("Avatar/Male/0", *panel->gameObject(), {-62, 0}, {64, 64});
         Label(names[s], *panel->gameObject(), {30, 16}, {120, 30}, 20);
-        Label("12.5K", *panel->gameObject(), {30, -16}, {120, 30}, 20)->color = {1, 0.85f, 0.3f, 1};
+        Label("12.5K", *panel->gameObject(), {30, -16}, {120, 30}, 20)->color = UiKit::kGold;
     }
     // Hands: the player's faces up, the others' from the side and the top.
     Row(canvas, "Hand", 16, 0, {40, -300}, {66, 0}, {64, 64}, 0);
@@ -119,5 +105,7 @@ int BuildTableScene(GameObject& canvas) {
     }
     Label("東風東局  剩餘 42 張", canvas, {0, 340}, {500, 36}, 26);
     Label("<color=#ffd75e>碰</color> 請選擇", canvas, {0, -120}, {300, 40}, 30);
-    return g_made;
+    int made = -1; // the canvas itself is not made here
+    canvas.Visit([&](GameObject&) { ++made; });
+    return made;
 }

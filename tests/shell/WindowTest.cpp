@@ -289,7 +289,7 @@ TEST_F(ShellTest, SmallSpinnerTurnsItsShadesOncePerSecond) {
 
 TEST_F(ShellTest, ScenePartsMadeByTheTemplatesCarryTheirPictures) {
     // The small spinner: spoke i is the picture of spoke i, over the whole panel.
-    GameObject* panel = TShell_Templates::Add_Busy_Image(*Canvas(), 64);
+    GameObject* panel = TBusy_Image::Build(*Canvas(), 64);
     auto* spinner = panel->GetComponent<TBusy_Image>();
     ASSERT_NE(spinner, nullptr);
     for (int i = 0; i < 12; ++i) {
@@ -303,7 +303,7 @@ TEST_F(ShellTest, ScenePartsMadeByTheTemplatesCarryTheirPictures) {
     EXPECT_EQ(spinner->Loading_Image_ary[3]->color.r, 0); // and it turns
 
     // The banner strip is found by its window and shows the strip's picture.
-    GameObject* strip = TShell_Templates::Add_AD_Image(*Canvas());
+    GameObject* strip = TAD_Image::Build(*Canvas());
     ASSERT_EQ(TAD_Image::Instance(), strip->GetComponent<TAD_Image>());
     const auto* image = strip->GetComponent<engine::Image>();
     ASSERT_NE(image->sprite, nullptr);

@@ -22,6 +22,7 @@ void Component::SetEnabled(bool enabled) {
         return;
     }
     enabled_ = enabled;
+    faulted_ = faulted_ && !enabled;
     if (!awoken_ || !object_->activeInHierarchy()) {
         return;
     }

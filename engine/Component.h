@@ -20,6 +20,9 @@
 //   Weak<T>, which turns empty by itself).
 // Deactivating the object stops the component's timed sequences; disabling
 // the component does not (it only stops Update).
+// An exception escaping one of these steps, a timed sequence or a pointer
+// handler disables the component and is logged (Fault.h); it never leaves
+// the frame.
 
 #include "engine/Sequence.h"
 #include "engine/Weak.h"
@@ -85,6 +88,7 @@ private:
     friend class Loop;
     friend class BuildScope;
     friend class SequenceRunner;
+    friend class Fault;
 
     void RunAwake();
     void RunEnable();
@@ -96,6 +100,7 @@ private:
     bool started_ = false;
     bool destroyed_ = false;
     bool enabled_called_ = false; // OnEnable ran and OnDisable has not
+    bool faulted_ = false;        // disabled by a fault (Fault.h), not enabled since
     int sequences_ = 0;
     std::vector<std::pair<std::string, std::function<void()>>> messages_;
 };

@@ -1,5 +1,6 @@
 #include "engine/EventSystem.h"
 
+#include "engine/Fault.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/InputField.h"
@@ -81,7 +82,8 @@ void Deliver(PointerKind kind, GameObject* target, PointerEvent event) {
     }
     for (auto& r : receivers) {
         if (Component* c = r.get()) {
-            dynamic_cast<PointerHandler*>(c)->OnPointer(event);
+            Fault::Guard(c, "a pointer handler",
+                         [c, &event] { dynamic_cast<PointerHandler*>(c)->OnPointer(event); });
         }
     }
 }
@@ -168,13 +170,13 @@ void EventSystem::PointerMove(Vec2 point) {
 
 void EventSystem::TypeText(const std::string& text) {
     if (InputField* f = TypingField()) {
-        f->Type(text);
+        Fault::Guard(f, "a text handler", [f, &text] { f->Type(text); });
     }
 }
 
 void EventSystem::ComposeText(const std::string& composing) {
     if (InputField* f = TypingField()) {
-        f->Compose(composing);
+        Fault::Guard(f, "a text handler", [f, &composing] { f->Compose(composing); });
     }
 }
 
@@ -189,8 +191,10 @@ void EventSystem::SetFocus(InputField* field) {
     }
     S().focus = field;
     if (old) {
-        old->Compose({}); // a composition never outlives the focus
-        old->onEndEdit.Invoke(old->text());
+        Fault::Guard(old, "a text handler", [old] {
+            old->Compose({}); // a composition never outlives the focus
+            old->onEndEdit.Invoke(old->text());
+        });
     }
 }
 

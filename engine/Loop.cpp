@@ -3,6 +3,7 @@
 #include "engine/RectTransform.h"
 
 #include "engine/Component.h"
+#include "engine/Fault.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -82,12 +83,12 @@ void Loop::RunFrame(float dt, double real_dt) {
     for (Component* c : batch) {
         if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
             c->started_ = true;
-            c->Start();
+            Fault::Guard(c, "Start", [c] { c->Start(); });
         }
     }
     for (Component* c : batch) {
         if (c->started_ && c->isActiveAndEnabled()) {
-            c->Update();
+            Fault::Guard(c, "Update", [c] { c->Update(); });
         }
     }
 

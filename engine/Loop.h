@@ -17,8 +17,9 @@
 //   9. objects whose delayed destruction is due are destroyed, destroyed
 //      objects are freed, then a scene change asked for during the frame
 //      happens.
-// An exception from a component, a sequence or a tween ends the frame early
-// and propagates to the caller of RunFrame.
+// An exception from a component's step, a sequence or a tween callback is
+// caught and logged and disables that component (Fault.h); the frame goes
+// on. Only a poller's or the renderer's exception reaches the caller.
 
 #include <functional>
 

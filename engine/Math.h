@@ -60,8 +60,8 @@ struct Color {
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
     constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
 
-    // Unclamped blend from a (t = 0) to b (t = 1); callers clamp t where the
-    // design says so.
+    // Unclamped blend from a (t = 0) to b (t = 1); a caller whose t can leave
+    // 0..1 clamps it first.
     static constexpr Color Lerp(Color a, Color b, float t) {
         return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
     }

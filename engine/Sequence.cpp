@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/Debug.h"
+#include "engine/Fault.h"
 #include "engine/Time.h"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ void SequenceRunner::Resume(void* p) {
         Finish(e);
     }
     if (error) {
-        std::rethrow_exception(error);
+        Fault::Report(e->owner, "a timed sequence", error);
     }
 }
 

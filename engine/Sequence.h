@@ -30,7 +30,8 @@
 //   owner's object (or an ancestor) or destroying it. A stopped sequence's
 //   frame is destroyed (its locals are released); a sequence that stops
 //   itself ends at its next co_await.
-// - An exception escaping a sequence ends it and is rethrown from the frame.
+// - An exception escaping a sequence ends it; it is logged and its owner is
+//   disabled with its other sequences stopped (Fault.h).
 // - Lambdas: a coroutine lambda reads its captures from the lambda object, so
 //   calling a temporary lambda and starting the result leaves them dangling
 //   after the first co_await. Hand the lambda itself to StartCoroutine

@@ -1,5 +1,6 @@
 #include "engine/Tween.h"
 
+#include "engine/Fault.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/RectTransform.h"
@@ -83,6 +84,35 @@ std::shared_ptr<TweenState> Add(GameObject* owner, float duration) {
     ++owner->tweenCount_;
     List().push_back(s);
     return s;
+}
+
+// One step of a tween past its delay: its start value on the first, the
+// curve applied, the callbacks.
+void Advance(TweenState& t) {
+    if (!t.started) {
+        t.started = true;
+        if (t.begin) {
+            t.begin();
+        }
+    }
+    const float f = t.duration > 0 ? (t.elapsed - t.delay) / t.duration : 1.0f;
+    const bool last = f >= 1.0f;
+    const float v = Evaluate(t.ease, last ? 1.0f : f);
+    if (t.apply) {
+        t.apply(v);
+    }
+    if (t.done) {
+        return;
+    }
+    if (t.on_update) {
+        t.on_update(t.value_tween ? (last ? t.to : t.from + (t.to - t.from) * v) : v);
+    }
+    if (last && !t.done) {
+        Retire(t);
+        if (t.on_complete) {
+            t.on_complete();
+        }
+    }
 }
 
 } // namespace
@@ -233,29 +263,8 @@ void Tween::Step(float dt) {
         if (t->elapsed < t->delay) {
             continue;
         }
-        if (!t->started) {
-            t->started = true;
-            if (t->begin) {
-                t->begin();
-            }
-        }
-        float f = t->duration > 0 ? (t->elapsed - t->delay) / t->duration : 1.0f;
-        bool last = f >= 1.0f;
-        float v = Evaluate(t->ease, last ? 1.0f : f);
-        if (t->apply) {
-            t->apply(v);
-        }
-        if (t->done) {
-            continue;
-        }
-        if (t->on_update) {
-            t->on_update(t->value_tween ? (last ? t->to : t->from + (t->to - t->from) * v) : v);
-        }
-        if (last && !t->done) {
+        if (!Fault::Guard(t->owner_ref.get(), "a tween step", [&t] { Advance(*t); })) {
             Retire(*t);
-            if (t->on_complete) {
-                t->on_complete();
-            }
         }
     }
     std::erase_if(list, [](auto& t) { return t->done; });

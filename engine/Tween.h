@@ -17,6 +17,7 @@
 //   then OnComplete.
 // - Deactivating the owner does not stop its tweens.
 // - The curves are Tweeny's; the default curve is ExponentialOut.
+// - A callback that throws cancels its tween; the fault is logged (Fault.h).
 
 #include "engine/Math.h"
 #include "engine/Weak.h"

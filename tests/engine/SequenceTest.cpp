@@ -270,14 +270,15 @@ TEST_F(SequenceTest, StoppingASequenceStopsTheOneItAwaits) {
     EXPECT_EQ(owner->RunningCoroutines(), 0u);
 }
 
-TEST_F(SequenceTest, AnExceptionEndsTheSequenceAndReachesTheFrame) {
+TEST_F(SequenceTest, AnExceptionEndsTheSequenceAndStaysInTheFrame) {
     auto failing = []() -> Sequence {
         co_await NextFrame();
         throw std::runtime_error("boom");
     };
     owner->StartCoroutine(failing());
-    EXPECT_THROW(Headless::Step(), std::runtime_error);
+    EXPECT_NO_THROW(Headless::Step());
     EXPECT_EQ(owner->RunningCoroutines(), 0u);
+    EXPECT_FALSE(owner->enabled());
     EXPECT_NO_THROW(Headless::Step());
 }
 

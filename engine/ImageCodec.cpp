@@ -1,5 +1,6 @@
 #include "engine/ImageCodec.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Debug.h"
 
 #include <algorithm>
@@ -188,11 +189,9 @@ std::vector<std::uint8_t> ImageCodec::EncodeJpeg(const Texture& texture, int qua
 }
 
 bool ImageCodec::WriteFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        Debug::Log("Cannot write " + file.string());
+    std::string error;
+    if (!AtomicFile::Write(file, bytes, &error)) {
+        Debug::Log("Cannot write " + file.string() + ": " + error);
         return false;
     }
     return true;

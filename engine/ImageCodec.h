@@ -33,7 +33,8 @@ public:
 
     static constexpr int kDefaultJpegQuality = 75;
 
-    // Writes bytes to a file, replacing it; false (and a log line) on failure.
+    // Writes bytes to a file, replacing it whole (AtomicFile: a reader never
+    // sees half a picture); false (and a log line) on failure.
     static bool WriteFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
     static std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& file);
 };

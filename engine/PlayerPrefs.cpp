@@ -1,5 +1,6 @@
 #include "engine/PlayerPrefs.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Debug.h"
 
 #include <cerrno>
@@ -219,30 +220,6 @@ void Load(Store& store) {
     store.values = std::move(values);
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const auto n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Makes a finished rename survive a power cut.
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 template <typename T> T GetAs(const std::string& key, T default_value) {
     const auto& values = TheStore().values;
     const auto it = values.find(key);
@@ -309,38 +286,15 @@ bool PlayerPrefs::Save() {
         Debug::Log("PlayerPrefs: save before Open; nothing written");
         return false;
     }
-    const auto fail = [&](const std::string& what) {
-        Debug::Log("PlayerPrefs: cannot save " + store.file.string() + ": " + what);
-        return false;
-    };
-    const auto folder = store.file.parent_path();
     std::error_code ec;
-    if (!folder.empty()) {
+    if (const auto folder = store.file.parent_path(); !folder.empty()) {
         std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            return fail(ec.message());
-        }
     }
-    // Write a temporary file beside the store and move it over the old one:
-    // at every moment the store's path holds either the old or the new file.
-    auto temp = store.file;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return fail(std::strerror(errno));
+    std::string error = ec.message();
+    if (ec || !AtomicFile::Write(store.file, Serialize(store), &error)) {
+        Debug::Log("PlayerPrefs: cannot save " + store.file.string() + ": " + error);
+        return false;
     }
-    const bool written = WriteAll(fd, Serialize(store)) && ::fsync(fd) == 0;
-    const int write_errno = errno;
-    if (::close(fd) != 0 || !written) {
-        std::filesystem::remove(temp, ec);
-        return fail(std::strerror(written ? errno : write_errno));
-    }
-    if (std::rename(temp.c_str(), store.file.c_str()) != 0) {
-        const int rename_errno = errno;
-        std::filesystem::remove(temp, ec);
-        return fail(std::strerror(rename_errno));
-    }
-    SyncFolder(folder);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,15 @@ protected:
         std::filesystem::create_directories(FFile.parent_path());
         std::ofstream(FFile, std::ios::binary) << text;
     }
+    // The names in a folder: a save leaves no temporary file behind.
+    static std::vector<std::string> Names(const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     std::string Read() const {
         std::ifstream in(FFile, std::ios::binary);
         std::ostringstream s;
@@ -61,7 +71,7 @@ TEST_F(PlayerPrefsTest, ValuesSurviveSaveAndReopen) {
     PlayerPrefs::SetInt(awkward_key, 3);
     PlayerPrefs::SetString("Text", awkward_text);
     ASSERT_TRUE(PlayerPrefs::Save());
-    EXPECT_FALSE(std::filesystem::exists(FFile.string() + ".tmp"));
+    EXPECT_EQ(Names(FFile.parent_path()), std::vector<std::string>{"prefs.txt"});
 
     PlayerPrefs::DeleteAll();
     PlayerPrefs::Open(FFile);
@@ -178,7 +188,7 @@ TEST_F(PlayerPrefsTest, FailedSaveKeepsTheOldFile) {
     FLog.clear();
     EXPECT_FALSE(PlayerPrefs::Save());
     EXPECT_EQ(FLog.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(blocked.string() + ".tmp"));
+    EXPECT_EQ(Names(FDir), (std::vector<std::string>{"blocked", "data"}));
     EXPECT_TRUE(std::filesystem::exists(blocked / "inside"));
 
     // A folder that cannot be made (a file stands in its way).

@@ -109,6 +109,25 @@ void OnJpegError(j_common_ptr cinfo) {
 
 void OnJpegMessage(j_common_ptr) {}
 
+struct JpegProgress {
+    jpeg_progress_mgr mgr;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// Called by libjpeg as it reads each scan and row.
+void OnJpegProgress(j_common_ptr cinfo) {
+    auto* progress = reinterpret_cast<JpegProgress*>(cinfo->progress);
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+        std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxJpegScans);
+        std::longjmp(err->jump, 1);
+    }
+    if (std::chrono::steady_clock::now() > progress->deadline) {
+        std::snprintf(err->message, sizeof err->message, "decoding takes too long");
+        std::longjmp(err->jump, 1);
+    }
+}
+
 } // namespace
 
 std::optional<JpegInfo> CheckJpeg(std::string_view data, std::string& error) {
@@ -117,6 +136,9 @@ std::optional<JpegInfo> CheckJpeg(std::string_view data, std::string& error) {
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = OnJpegError;
     err.mgr.output_message = OnJpegMessage;
+    JpegProgress progress{};
+    progress.mgr.progress_monitor = OnJpegProgress;
+    progress.deadline = std::chrono::steady_clock::now() + kMaxJpegDecodeTime;
     std::vector<JSAMPLE> row;
     if (setjmp(err.jump)) {
         error = err.message;
@@ -124,6 +146,7 @@ std::optional<JpegInfo> CheckJpeg(std::string_view data, std::string& error) {
         return std::nullopt;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress.mgr;
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,7 +29,13 @@ struct JpegInfo {
     int height = 0;
 };
 
-// Decodes the whole image; nullopt with `error` set when it does not decode.
+// A photo's decode stops (and the photo is refused) past this many scans or
+// this much time: a progressive file of thousands of tiny scans costs seconds.
+constexpr int kMaxJpegScans = 64;
+constexpr std::chrono::milliseconds kMaxJpegDecodeTime{250};
+
+// Decodes the whole image; nullopt with `error` set when it does not decode
+// or passes the limits above.
 std::optional<JpegInfo> CheckJpeg(std::string_view data, std::string& error);
 
 } // namespace media

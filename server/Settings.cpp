@@ -54,6 +54,9 @@ const std::map<std::string, Apply>& Keys() {
         {"bind", Text(&Settings::bind)},
         {"port", Int(&Settings::port, 0, 65535)},
         {"upload-port", Int(&Settings::upload_port, 0, 65535)},
+        {"upload-connections-per-address", Int(&Settings::upload_connections_per_address, 1, 10000)},
+        {"upload-connections", Int(&Settings::upload_connections, 1, 10000)},
+        {"upload-request-time-ms", Millis(&Settings::upload_request_time)},
         {"data-dir",
          [](Settings& s, const std::string& v) {
              s.data_dir = v;

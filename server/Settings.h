@@ -15,6 +15,11 @@ struct Settings {
     std::string bind = "127.0.0.1";
     int port = 9500;         // 0 picks a free port (tests)
     int upload_port = 19501; // 0 picks a free port (tests)
+    // What the upload endpoint admits: connections from one address and in
+    // all, and the time from a connection's accept until its request is in.
+    int upload_connections_per_address = 8;
+    int upload_connections = 64;
+    std::chrono::milliseconds upload_request_time{10000};
     std::filesystem::path data_dir;
     // Shared with the client's voice upload; only ever compared, never logged.
     std::string upload_token = "tessa";

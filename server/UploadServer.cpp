@@ -8,12 +8,14 @@
 #include <httplib.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <simdjson.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <sys/socket.h>
 
 namespace server {
 
@@ -109,6 +111,54 @@ std::optional<VoiceCmd> ParseVoiceCmd(const std::string& text, std::string& erro
     return cmd;
 }
 
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+UploadLimits LimitsOf(const Settings& settings) {
+    return {settings.upload_connections_per_address, settings.upload_connections,
+            settings.upload_request_time};
+}
+
+// An admitted connection's TLS session: freeing it (just before httplib
+// closes the socket) ends the guard's watch.
+struct Admitted {
+    UploadGuard* guard;
+    int socket;
+};
+
+void OnSessionFree(void*, void* ptr, CRYPTO_EX_DATA*, int, long, void*) {
+    auto* admitted = static_cast<Admitted*>(ptr);
+    if (!admitted)
+        return;
+    admitted->guard->Closed(admitted->socket);
+    delete admitted;
+}
+
+int AdmittedIndex() {
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, OnSessionFree);
+    return index;
+}
+
+// The first thing the TLS handshake does on a new connection, before it
+// reads a byte: a connection over the limits is shut down there.
+void OnHandshakeStep(const SSL* ssl, int where, int) {
+    if (!(where & SSL_CB_HANDSHAKE_START) || SSL_get_ex_data(ssl, AdmittedIndex()))
+        return;
+    auto* guard = static_cast<UploadGuard*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    const int socket = SSL_get_fd(ssl);
+    if (!guard || socket < 0)
+        return;
+    if (!guard->Admit(socket)) {
+        shutdown(socket, SHUT_RDWR);
+        return;
+    }
+    SSL_set_ex_data(const_cast<SSL*>(ssl), AdmittedIndex(), new Admitted{guard, socket});
+}
+
 const std::regex& VoicePath() {
     static const std::regex re("^/voice/([0-9a-f]{16})\\.mp3$");
     return re;
@@ -127,10 +177,11 @@ std::optional<std::string> UploadUrls::VoiceId(const std::string& url) const {
 }
 
 UploadServer::UploadServer(const Settings& settings, Store& store, const CertificateFiles& certs)
-    : FSettings(settings), FStore(store),
+    : FSettings(settings), FStore(store), FGuard(LimitsOf(settings)),
       FHttp(std::make_unique<httplib::SSLServer>(certs.server_cert.string().c_str(),
                                                  certs.server_key.string().c_str())) {
     FHttp->set_payload_max_length(4 << 20);
+    WatchConnections();
     FHttp->Post("/", [this](const httplib::Request& req, httplib::Response& res) { OnPost(req, res); });
     FHttp->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { OnGet(req, res); });
     FHttp->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
@@ -149,6 +200,19 @@ UploadServer::UploadServer(const Settings& settings, Store& store, const Certifi
 
 UploadServer::~UploadServer() {
     Stop();
+}
+
+void UploadServer::WatchConnections() {
+    // One request per connection, so the deadline from the accept covers it.
+    FHttp->set_keep_alive_max_count(1);
+    // Every admitted connection has a thread, and a refused one is closed
+    // by one of the spare threads at once.
+    const auto threads = static_cast<std::size_t>(FSettings.upload_connections) + 8;
+    FHttp->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    if (SSL_CTX* ctx = FHttp->ssl_context()) {
+        SSL_CTX_set_app_data(ctx, &FGuard);
+        SSL_CTX_set_info_callback(ctx, OnHandshakeStep);
+    }
 }
 
 int UploadServer::Start() {
@@ -179,6 +243,7 @@ void UploadServer::Stop() {
 }
 
 void UploadServer::OnPost(const httplib::Request& req, httplib::Response& res) {
+    FGuard.RequestRead(req.remote_addr, req.remote_port);
     if (!req.is_multipart_form_data())
         return Refuse(res, 400, "expected a multipart form");
     auto app = Field(req, "AppId");
@@ -242,15 +307,38 @@ void UploadServer::UploadPhoto(const httplib::Request& req, httplib::Response& r
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08lx",
                   crc32(0L, reinterpret_cast<const Bytef*>(image.data()), static_cast<uInt>(image.size())));
-    auto relative = std::string("photo/") + crc + ".jpg";
-    if (!WriteFile(FSettings.data_dir / relative, image.data(), image.size()))
-        return Refuse(res, 500, "cannot store the photo");
-    FStore.AddUpload(UploadKind::Photo, crc, static_cast<int>(uid), relative);
-    engine::Debug::Log(std::string("upload: photo ") + crc + " from user " + std::to_string(uid));
-    Answer(res, "Crc32", crc);
+    if (StorePhoto(crc, image, static_cast<int>(uid), res))
+        Answer(res, "Crc32", crc);
+}
+
+bool UploadServer::StorePhoto(const std::string& crc, const std::string& image, int uid,
+                              httplib::Response& res) {
+    std::lock_guard lock(FPhotoMutex);
+    if (auto stored = FStore.Upload(UploadKind::Photo, crc)) {
+        auto bytes = ReadFile(FSettings.data_dir / *stored);
+        if (bytes && *bytes == image) {
+            engine::Debug::Log("upload: photo " + crc + " from user " + std::to_string(uid) +
+                               " is stored already");
+            return true;
+        }
+        // Somebody's photo is known by this checksum: it is never replaced.
+        if (bytes) {
+            Refuse(res, 400, "a different photo is stored under checksum " + crc);
+            return false;
+        }
+    }
+    auto relative = "photo/" + crc + ".jpg";
+    if (!WriteFile(FSettings.data_dir / relative, image.data(), image.size())) {
+        Refuse(res, 500, "cannot store the photo");
+        return false;
+    }
+    FStore.AddUpload(UploadKind::Photo, crc, uid, relative);
+    engine::Debug::Log("upload: photo " + crc + " from user " + std::to_string(uid));
+    return true;
 }
 
 void UploadServer::OnGet(const httplib::Request& req, httplib::Response& res) {
+    FGuard.RequestRead(req.remote_addr, req.remote_port);
     static const std::regex photo("^/photo/([0-9a-f]{8})\\.jpg$");
     std::smatch m;
     std::optional<std::string> file;
@@ -262,19 +350,13 @@ void UploadServer::OnGet(const httplib::Request& req, httplib::Response& res) {
         file = FStore.Upload(UploadKind::Photo, m[1].str());
         type = "image/jpeg";
     }
-    if (!file) {
+    auto body = file ? ReadFile(FSettings.data_dir / *file) : std::nullopt;
+    if (!body) {
         res.status = 404;
         res.set_content("{\"error\":\"not found\"}", "application/json");
         return;
     }
-    std::ifstream in(FSettings.data_dir / *file, std::ios::binary);
-    if (!in) {
-        res.status = 404;
-        res.set_content("{\"error\":\"not found\"}", "application/json");
-        return;
-    }
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    res.set_content(std::move(body), type);
+    res.set_content(std::move(*body), type);
 }
 
 } // namespace server

@@ -7,7 +7,69 @@
 
 namespace server::test {
 
-std::string MakeJpeg(int width, int height) {
+namespace {
+
+std::vector<jpeg_scan_info> EveryCoefficientScript(int components) {
+    std::vector<jpeg_scan_info> script;
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = components;
+    for (int c = 0; c < components; ++c)
+        dc.component_index[c] = c;
+    script.push_back(dc);
+    for (int c = 0; c < components; ++c)
+        for (int k = 1; k < DCTSIZE2; ++k) {
+            jpeg_scan_info ac{};
+            ac.comps_in_scan = 1;
+            ac.component_index[0] = c;
+            ac.Ss = ac.Se = k;
+            script.push_back(ac);
+        }
+    return script;
+}
+
+std::uint32_t Crc(const std::string& bytes) {
+    return static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+std::string WithTail(const std::string& bytes, std::uint32_t tail) {
+    std::string out = bytes;
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((tail >> (8 * i)) & 0xFF);
+    return out;
+}
+
+} // namespace
+
+std::string WithCrc(std::string bytes, std::uint32_t crc) {
+    // The CRC of the bytes and a four-byte tail is affine in the tail's bits:
+    // find the tail by elimination over GF(2).
+    const std::uint32_t base = Crc(WithTail(bytes, 0));
+    std::uint32_t value[32] = {}, tail[32] = {};
+    for (int bit = 0; bit < 32; ++bit) {
+        std::uint32_t v = Crc(WithTail(bytes, 1u << bit)) ^ base, t = 1u << bit;
+        for (int b = 31; b >= 0 && v; --b) {
+            if (!((v >> b) & 1))
+                continue;
+            if (!value[b]) {
+                value[b] = v;
+                tail[b] = t;
+                break;
+            }
+            v ^= value[b];
+            t ^= tail[b];
+        }
+    }
+    std::uint32_t want = crc ^ base, found = 0;
+    for (int b = 31; b >= 0; --b)
+        if ((want >> b) & 1) {
+            want ^= value[b];
+            found ^= tail[b];
+        }
+    return WithTail(bytes, found);
+}
+
+std::string MakeJpeg(int width, int height, JpegScans scans) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
     cinfo.err = jpeg_std_error(&jerr);
@@ -20,6 +82,14 @@ std::string MakeJpeg(int width, int height) {
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
+    std::vector<jpeg_scan_info> script;
+    if (scans == JpegScans::Progressive) {
+        jpeg_simple_progression(&cinfo);
+    } else if (scans == JpegScans::EveryCoefficient) {
+        script = EveryCoefficientScript(cinfo.num_components);
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {

@@ -6,8 +6,14 @@
 
 namespace server::test {
 
+// How the JPEG's data is laid out: one scan, libjpeg's usual progressive
+// script (10 scans), or one scan for each coefficient of each component (190).
+enum class JpegScans { Baseline, Progressive, EveryCoefficient };
 // A JPEG of the given size (a colour gradient), made with libjpeg.
-std::string MakeJpeg(int width, int height);
+std::string MakeJpeg(int width, int height, JpegScans scans = JpegScans::Baseline);
+// The bytes with four appended so that their CRC-32 is `crc` (a forged
+// file that passes for another of the same checksum).
+std::string WithCrc(std::string bytes, std::uint32_t crc);
 // G.711 μ-law of a 16-bit sample, the client's encoder.
 std::uint8_t MuLawEncode(int sample);
 // zlib's one-shot compress of the bytes.

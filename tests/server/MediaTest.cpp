@@ -59,5 +59,14 @@ TEST(MediaTest, JpegCheckTakesRealImagesUpToTheSizeLimitOnly) {
     EXPECT_FALSE(media::CheckJpeg("", error));
 }
 
+// A progressive file of many tiny scans costs its decoder a pass for each:
+// the check stops at the scan limit instead of decoding them all.
+TEST(MediaTest, JpegCheckTakesAUsualProgressiveFileButStopsAtTheScanLimit) {
+    std::string error;
+    EXPECT_TRUE(media::CheckJpeg(test::MakeJpeg(256, 256, test::JpegScans::Progressive), error)) << error;
+    EXPECT_FALSE(media::CheckJpeg(test::MakeJpeg(256, 256, test::JpegScans::EveryCoefficient), error));
+    EXPECT_EQ(error, "more than 64 scans");
+}
+
 } // namespace
 } // namespace server

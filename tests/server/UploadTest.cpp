@@ -6,9 +6,16 @@
 #include "server/Store.h"
 #include "server/UploadServer.h"
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace server {
 namespace {
@@ -129,6 +136,44 @@ TEST_F(UploadTest, PhotosThatAreNotSmallJpegsAreRefused) {
     EXPECT_EQ(PostPhoto(test::MakeJpeg(16, 16), "{\"UId\":\"seven\"}")->status, 400);
 }
 
+// Photos are known by their checksum only: a forged file with the checksum
+// of another player's photo must not replace it, while the same photo sent
+// again (a retried upload) is taken.
+TEST_F(UploadTest, AStoredPhotoIsNeverReplacedByOtherBytesOfTheSameChecksum) {
+    const auto photo = test::MakeJpeg(64, 64);
+    auto first = PostPhoto(photo, "{\"UId\":7}");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200) << first->body;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(photo.data()), static_cast<uInt>(photo.size())));
+    char name[9];
+    std::snprintf(name, sizeof name, "%08x", crc);
+
+    const auto forged = test::WithCrc(test::MakeJpeg(64, 64, test::JpegScans::Progressive), crc);
+    ASSERT_EQ(crc32(0L, reinterpret_cast<const Bytef*>(forged.data()), static_cast<uInt>(forged.size())),
+              crc);
+    auto refused = PostPhoto(forged, "{\"UId\":8}");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(refused->body,
+              std::string("{\"error\":\"a different photo is stored under checksum ") + name + "\"}");
+    auto served = client->Get((std::string("/photo/") + name + ".jpg").c_str());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->body, photo);
+
+    auto again = PostPhoto(photo, "{\"UId\":7}");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(again->body, first->body);
+}
+
+TEST_F(UploadTest, APhotoOfThousandsOfScansIsRefusedBeforeItsFullDecode) {
+    auto res = PostPhoto(test::MakeJpeg(128, 128, test::JpegScans::EveryCoefficient));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    EXPECT_NE(res->body.find("more than 64 scans"), std::string::npos) << res->body;
+}
+
 TEST_F(UploadTest, AnythingElseIs404) {
     for (const char* path : {"/", "/voice/0123456789abcdef.mp3", "/photo/../tessaro.db", "/tessaro.db",
                              "/photo/%2e%2e/tls/ca.key", "/tls/server.key"}) {
@@ -145,6 +190,103 @@ TEST_F(UploadTest, CertificatesAreMadeOnceAndKeptAcrossStarts) {
         second((std::istreambuf_iterator<char>(b)), {});
     EXPECT_EQ(first, second);
     EXPECT_NE(first.find("BEGIN CERTIFICATE"), std::string::npos);
+}
+
+// An endpoint that admits two connections from one address and three in
+// all, and gives each request 300 ms.
+class UploadLimitTest : public UploadTest {
+protected:
+    void SetUp() override {
+        settings.upload_connections_per_address = 2;
+        settings.upload_connections = 3;
+        settings.upload_request_time = std::chrono::milliseconds(300);
+        UploadTest::SetUp();
+    }
+
+    // A plain TCP connection from a loopback address of its own that sends nothing.
+    int Connect(const char* from) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<std::uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << from;
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server), 0) << from;
+        fds.push_back(fd);
+        return fd;
+    }
+
+    // The server ended the connection within the time (the wait is generous).
+    static bool EndedByServer(int fd, std::chrono::milliseconds within = std::chrono::seconds(10)) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(within.count())) != 1)
+            return false;
+        char byte;
+        return recv(fd, &byte, 1, 0) <= 0;
+    }
+
+    void WaitForOpen(int n) {
+        for (int i = 0; i < 500 && uploads->OpenConnections() != n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(uploads->OpenConnections(), n);
+    }
+
+    void TearDown() override {
+        for (int fd : fds)
+            close(fd);
+    }
+
+    std::vector<int> fds;
+};
+
+TEST_F(UploadLimitTest, ConnectionsAreBoundedPerAddressAndInTotal) {
+    int idle1 = Connect("127.0.0.2"), idle2 = Connect("127.0.0.2");
+    WaitForOpen(2);
+    EXPECT_TRUE(EndedByServer(Connect("127.0.0.2"))) << "a third from the same address";
+    // Another address still gets in, up to the endpoint's total.
+    auto honest = PostPhoto(test::MakeJpeg(32, 32));
+    ASSERT_TRUE(honest);
+    EXPECT_EQ(honest->status, 200);
+    int other = Connect("127.0.0.3");
+    WaitForOpen(3);
+    EXPECT_TRUE(EndedByServer(Connect("127.0.0.4"))) << "past the total";
+    // None of the idle ones sends its request in time.
+    for (int fd : {idle1, idle2, other})
+        EXPECT_TRUE(EndedByServer(fd));
+    WaitForOpen(0);
+    EXPECT_TRUE(
+        log.Contains("upload: refused a connection from 127.0.0.2: too many connections from this address"));
+    EXPECT_TRUE(log.Contains("its request was not in within its time"));
+}
+
+TEST_F(UploadLimitTest, ABodyThatTricklesInPastTheDeadlineEndsTheRequest) {
+    const auto form = test::PhotoForm(test::MakeJpeg(64, 64), "{\"UId\":7}");
+    std::string body;
+    const std::string boundary = "tessaro-slow-body";
+    for (const auto& item : form)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + item.name + "\"\r\n\r\n" +
+                item.content + "\r\n";
+    body += "--" + boundary + "--\r\n";
+    std::size_t sent = 0;
+    int chunks = 0;
+    auto res = client->Post(
+        "/", body.size(),
+        [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            // 100 bytes every 50 ms: several seconds for the whole photo.
+            if (++chunks > 200)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::size_t n = std::min<std::size_t>(100, body.size() - offset);
+            sent = offset + n;
+            return sink.write(body.data() + offset, n);
+        },
+        "multipart/form-data; boundary=" + boundary);
+    EXPECT_FALSE(res && res->status == 200);
+    EXPECT_LT(sent, body.size());
+    EXPECT_TRUE(log.WaitFor("its request was not in within its time"));
 }
 
 } // namespace

@@ -24,11 +24,7 @@ bool Write_Plain(const std::any& value, net::JsonWriter& out) {
 } // namespace
 
 Event_Log::Event_Log(Console& console) : FConsole(console) {
-    FSubscription = TEventArgs::OnEventArgs().Add([this](const TEventArgs& e) { On_Event(e); });
-}
-
-Event_Log::~Event_Log() {
-    TEventArgs::OnEventArgs().Remove(FSubscription);
+    FSubscription = TEventArgs::OnEventArgs().Subscribe([this](const TEventArgs& e) { On_Event(e); });
 }
 
 void Event_Log::Add_Param_Writer(Param_Writer writer) {

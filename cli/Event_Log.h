@@ -22,7 +22,6 @@ public:
     using Param_Writer = std::function<bool(const std::any& value, net::JsonWriter& out)>;
 
     explicit Event_Log(Console& console);
-    ~Event_Log();
     Event_Log(const Event_Log&) = delete;
     Event_Log& operator=(const Event_Log&) = delete;
 
@@ -39,10 +38,11 @@ private:
     void On_Event(const TEventArgs& e);
 
     Console& FConsole;
-    int FSubscription = 0;
     std::vector<Param_Writer> FWriters;
     std::vector<TEventArgs::IDs> FDelivered;
     std::size_t FWaited = 0; // events before this index have been waited past
+    // Last, so that it ends first.
+    engine::Subscription FSubscription;
 };
 
 } // namespace cli

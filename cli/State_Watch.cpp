@@ -5,11 +5,7 @@
 namespace cli {
 
 State_Watch::State_Watch(Console& console) : FConsole(console) {
-    FSubscription = TEventArgs::OnEventArgs().Add([this](const TEventArgs&) { On_Event(); });
-}
-
-State_Watch::~State_Watch() {
-    TEventArgs::OnEventArgs().Remove(FSubscription);
+    FSubscription = TEventArgs::OnEventArgs().Subscribe([this](const TEventArgs&) { On_Event(); });
 }
 
 void State_Watch::Add_Command() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Console.h"
+#include "engine/Subscription.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@ namespace cli {
 class State_Watch {
 public:
     explicit State_Watch(Console& console);
-    ~State_Watch();
     State_Watch(const State_Watch&) = delete;
     State_Watch& operator=(const State_Watch&) = delete;
 
@@ -23,8 +23,9 @@ private:
     void On_Event();
 
     Console& FConsole;
-    int FSubscription = 0;
     std::vector<std::string> FAreas;
+    // Last, so that it ends first.
+    engine::Subscription FSubscription;
 };
 
 } // namespace cli

@@ -25,8 +25,8 @@ std::deque<TEventArgs>& TEventArgs::EventQueue() {
     return queue;
 }
 
-net::Multicast<const TEventArgs&>& TEventArgs::OnEventArgs() {
-    static net::Multicast<const TEventArgs&> handlers;
+engine::Event<const TEventArgs&>& TEventArgs::OnEventArgs() {
+    static engine::Event<const TEventArgs&> handlers;
     return handlers;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/Multicast.h"
+#include "engine/Event.h"
 #include "net/Record.h"
 
 #include <any>
@@ -125,7 +125,7 @@ public:
     // Events waiting for delivery; lives for the whole process.
     static std::deque<TEventArgs>& EventQueue();
     // The subscribers; add and remove are safe from any thread, also during a drain.
-    static net::Multicast<const TEventArgs&>& OnEventArgs();
+    static engine::Event<const TEventArgs&>& OnEventArgs();
     // Delivers every queued event, also those queued while delivering. A
     // subscriber that throws ends the drain; the events behind the one it
     // failed on stay queued for the next call.

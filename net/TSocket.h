@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/Multicast.h"
+#include "engine/Event.h"
 #include "net/TBase_Cmd.h"
 #include "net/TSocketEventArgs.h"
 
@@ -58,7 +58,7 @@ public:
     int Port() const { return FPort; }
 
     // Subscribers to socket events, called from Update.
-    net::Multicast<TSocket&, const TSocketEventArgs&> OnSocketEvent;
+    engine::Event<TSocket&, const TSocketEventArgs&> OnSocketEvent;
 
     // Registers the handler of a service; the first registration wins.
     static void Add_CmdEvent(std::string_view cmd_id, THandler func);

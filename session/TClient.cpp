@@ -66,7 +66,7 @@ TClient& TClient::Instance() {
 }
 
 TClient::TClient() : FSocket(std::make_unique<TSocket>()) {
-    FSocket->OnSocketEvent.Add([this](TSocket&, const TSocketEventArgs& e) { OnSocketEvent(e); });
+    FSocket->OnSocketEvent.AddListener([this](TSocket&, const TSocketEventArgs& e) { OnSocketEvent(e); });
     TSocket::Add_CmdEvent(Cmd_Id, [this](const std::shared_ptr<TBase_Cmd>& cmd) { OnCmdEvent(cmd); });
     TBase_Cmd::Add_Deserialize(Cmd_Id, [this](std::string_view job_id, std::string_view body) {
         return OnDeserialize(job_id, body);

@@ -10,11 +10,10 @@
 
 void TScene_Controller_Base::Subscribe_Events() {
     engine::Weak<TScene_Controller_Base> self(this);
-    const int id = TEventArgs::OnEventArgs().Add([self](const TEventArgs& e) {
+    FSubscription = TEventArgs::OnEventArgs().Subscribe([self](const TEventArgs& e) {
         if (auto* controller = self.get())
             controller->OnEventArgs(e);
     });
-    FSubscription = engine::Subscription([id] { TEventArgs::OnEventArgs().Remove(id); });
 }
 
 void TScene_Controller_Base::OnDestroy() {

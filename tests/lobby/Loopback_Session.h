@@ -46,14 +46,15 @@ protected:
         flags.Port = std::to_string(FServer.Port());
         TClient_Config::Set_Current(TClient_Config::Load(flags));
         engine::PlayerPrefs::Open(TClient_Config::Current().Prefs_File());
-        FSubscription = TEventArgs::OnEventArgs().Add([this](const TEventArgs& e) { FEvents.push_back(e); });
+        FSubscription =
+            TEventArgs::OnEventArgs().Subscribe([this](const TEventArgs& e) { FEvents.push_back(e); });
         ASSERT_NO_FATAL_FAILURE(Connect_And_Sign_In());
     }
 
     void TearDown() override {
         Client().Req_Logout();
         Frames(5);
-        TEventArgs::OnEventArgs().Remove(FSubscription);
+        FSubscription.Cancel();
         std::filesystem::remove_all(FDir);
     }
 
@@ -113,7 +114,7 @@ protected:
     test_support::FrameServer FServer;
     std::filesystem::path FDir;
     std::vector<TEventArgs> FEvents;
-    int FSubscription = 0;
+    engine::Subscription FSubscription;
 
 private:
     static void Append(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& bytes) {

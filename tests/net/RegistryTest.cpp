@@ -35,11 +35,11 @@ class EventBus : public ::testing::Test {
 protected:
     void TearDown() override {
         for (int id : subscriptions)
-            TEventArgs::OnEventArgs().Remove(id);
+            TEventArgs::OnEventArgs().RemoveListener(id);
         TEventArgs::EventQueue().clear();
     }
     int Subscribe(std::function<void(const TEventArgs&)> fn) {
-        int id = TEventArgs::OnEventArgs().Add(std::move(fn));
+        int id = TEventArgs::OnEventArgs().AddListener(std::move(fn));
         subscriptions.push_back(id);
         return id;
     }
@@ -77,7 +77,7 @@ TEST_F(EventBus, EventsAndSubscribersAddedDuringADrainTakePart) {
 
 TEST_F(EventBus, UnsubscribedHandlerHearsNothingAndNoSubscriberEmptiesTheQueue) {
     int id = Subscribe([&](const TEventArgs&) { seen.push_back("x"); });
-    TEventArgs::OnEventArgs().Remove(id);
+    TEventArgs::OnEventArgs().RemoveListener(id);
     Raise(TEventArgs::IDs::Event_Ping);
     Raise(TEventArgs::IDs::Event_Menu);
     TEventArgs::Update();

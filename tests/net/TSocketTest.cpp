@@ -53,7 +53,7 @@ protected:
         }();
         (void)registered;
         Delivered().clear();
-        socket.OnSocketEvent.Add([](TSocket&, const TSocketEventArgs& e) {
+        socket.OnSocketEvent.AddListener([](TSocket&, const TSocketEventArgs& e) {
             Delivered().push_back("event:" + std::string(TSocketEventArgs::Name(e.ID)) + ":" +
                                   e.Message().value_or(""));
         });

@@ -43,7 +43,8 @@ protected:
         flags.Port = std::to_string(core->Port());
         TClient_Config::Set_Current(TClient_Config::Load(flags));
         engine::PlayerPrefs::Open(TClient_Config::Current().Prefs_File());
-        subscription = TEventArgs::OnEventArgs().Add([this](const TEventArgs& e) { events.push_back(e); });
+        subscription =
+            TEventArgs::OnEventArgs().Subscribe([this](const TEventArgs& e) { events.push_back(e); });
         Client().Error_Messag.clear();
     }
 
@@ -51,7 +52,7 @@ protected:
         Client().Req_Logout();
         for (int i = 0; i < 5; ++i)
             Client().Update();
-        TEventArgs::OnEventArgs().Remove(subscription);
+        subscription.Cancel();
         Client().Error_Messag.clear();
         Client().Binding_Type("");
         Client().Binding_Account.reset();
@@ -113,7 +114,7 @@ protected:
     }
 
     std::vector<TEventArgs> events;
-    int subscription = 0;
+    engine::Subscription subscription;
 };
 
 TEST_F(ClientCoreTest, TheClientSignsInAndReadsTheLobbyFiguresChipsAndRooms) {

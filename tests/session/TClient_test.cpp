@@ -40,14 +40,15 @@ protected:
         FConfig = TClient_Config::Load(flags);
         TClient_Config::Set_Current(FConfig);
         PlayerPrefs::Open(FConfig.Prefs_File());
-        FSubscription = TEventArgs::OnEventArgs().Add([this](const TEventArgs& e) { FEvents.push_back(e); });
+        FSubscription =
+            TEventArgs::OnEventArgs().Subscribe([this](const TEventArgs& e) { FEvents.push_back(e); });
         Client().Error_Messag.clear();
     }
 
     void TearDown() override {
         Client().Req_Logout();
         Frames(5);
-        TEventArgs::OnEventArgs().Remove(FSubscription);
+        FSubscription.Cancel();
         Client().Error_Messag.clear();
         std::filesystem::remove_all(FDir);
     }
@@ -94,7 +95,7 @@ protected:
     TClient_Config FConfig;
     std::filesystem::path FDir;
     std::vector<TEventArgs> FEvents;
-    int FSubscription = 0;
+    engine::Subscription FSubscription;
 };
 
 TEST_F(TClientTest, SignInSendsTheDeviceLanguageAndBindingAndMakesTheOwner) {

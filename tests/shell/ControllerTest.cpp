@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 
 #include "engine/Button.h"
+#include "engine/Image.h"
 #include "net/TSocket.h"
 #include "session/TClient.h"
 #include "session/TClient_Config.h"
@@ -82,6 +83,32 @@ protected:
     }
 };
 
+// A component of a scene that hears the bus and a button of the scene, each
+// through a Subscription it keeps, with handlers that capture a Weak of it.
+class TListener : public engine::Component {
+public:
+    static inline int Heard = 0;
+
+protected:
+    void Awake() override {
+        engine::Weak<TListener> self(this);
+        FBus = TEventArgs::OnEventArgs().Subscribe([self](const TEventArgs&) {
+            if (self)
+                ++Heard;
+        });
+        FClick = engine::headless::Headless::Find("Far_Button")
+                     ->GetComponent<engine::Button>()
+                     ->onClick.Subscribe([self] {
+                         if (self)
+                             ++Heard;
+                     });
+    }
+
+private:
+    engine::Subscription FBus;
+    engine::Subscription FClick;
+};
+
 class ControllerTest : public ShellTest {
 protected:
     void SetUp() override {
@@ -97,6 +124,9 @@ protected:
         TClient_Config::Set_Current(TClient_Config::Load(flags));
         engine::SceneManager::Register("Controlled", [](GameObject& canvas) {
             GameObject::Create("Test_Manger", &canvas)->AddComponent<TTest_Manger>();
+            GameObject* button = GameObject::Create("Far_Button", &canvas);
+            button->AddComponent<engine::Image>();
+            button->AddComponent<engine::Button>();
         });
         engine::SceneManager::Register("ExitGame", [](GameObject&) {});
         engine::SceneManager::LoadScene("Controlled");
@@ -173,6 +203,29 @@ TEST_F(ControllerTest, TheSubscriptionEndsWithTheScene) {
     Raise(IDs::Event_PutPa);
     TClient::Instance().Update();
     EXPECT_TRUE(TTest_Manger::Delivered.empty());
+}
+
+TEST_F(ControllerTest, ASubscriberGoesWithItsDestroyedComponent) {
+    TListener::Heard = 0;
+    GameObject* listener = GameObject::Create("Listener", Canvas());
+    listener->AddComponent<TListener>();
+    engine::Button* button = H::Find("Far_Button")->GetComponent<engine::Button>();
+    const std::size_t clicks = button->onClick.ListenerCount();
+    const std::size_t bus = TEventArgs::OnEventArgs().ListenerCount();
+    Raise(IDs::Ret_Test);
+    H::Click("Far_Button");
+    H::Step();
+    EXPECT_EQ(TListener::Heard, 2);
+
+    GameObject::Destroy(listener);
+    H::Step();
+    EXPECT_EQ(button->onClick.ListenerCount(), clicks - 1);
+    EXPECT_EQ(TEventArgs::OnEventArgs().ListenerCount(), bus - 1);
+    Raise(IDs::Ret_Test);
+    H::Click("Far_Button");
+    H::Step();
+    EXPECT_EQ(TListener::Heard, 2);
+    EXPECT_EQ(TTest_Manger::Delivered.size(), 2u); // the controller still hears the bus
 }
 
 TEST_F(ControllerTest, ALostConnectionStopsTheSequencesAndOffersRetryAndLeave) {

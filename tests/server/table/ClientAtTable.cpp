@@ -71,14 +71,14 @@ ClientAtTable::ClientAtTable(int port, const std::string& device, const std::fil
     engine::PlayerPrefs::Open(TClient_Config::Current().Prefs_File());
     MessageGate::Instance().Install(); // before the table client registers its decoder
     Table();                           // registered before the first table message arrives
-    FSubscription = TEventArgs::OnEventArgs().Add([this](const TEventArgs& e) { OnEvent(e); });
+    FSubscription = TEventArgs::OnEventArgs().Subscribe([this](const TEventArgs& e) { OnEvent(e); });
 }
 
 ClientAtTable::~ClientAtTable() {
     Drop();
     for (int i = 0; i < 5; ++i)
         Frame();
-    TEventArgs::OnEventArgs().Remove(FSubscription);
+    FSubscription.Cancel();
 }
 
 TTessaro_Client& ClientAtTable::Table() {

@@ -66,7 +66,7 @@ private:
     void Answer(IDs id);
     void Fault(IDs id, const std::string& what);
 
-    int FSubscription = 0;
+    engine::Subscription FSubscription;
     int FFrame_Messages = 0;          // table messages handled in the frame under way
     long FTable_Chips = -1;           // the chips at the table when the game started
     std::vector<int> FChips_At_Start; // each seat's chips when the round began

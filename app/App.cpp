@@ -252,6 +252,10 @@ int App::Main(const std::vector<std::string>& args, Clock::time_point started) {
     if (options.assets) {
         engine::Resources::SetAssetsFolder(*options.assets);
     }
+    if (!engine::Resources::AssetsFound()) {
+        // The log line names the folders tried; a run without art says so where it is seen.
+        std::cerr << "tessaro: no assets folder found; run with --assets DIR or set TESSARO_ASSETS\n";
+    }
     if (options.ca_file) {
         engine::HttpClient::SetExtraCaFile(*options.ca_file);
     }

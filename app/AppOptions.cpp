@@ -60,6 +60,8 @@ const char* AppOptions::Usage() {
            "  --screenshot-dir  writes one frame a second into the folder (frame-0060.png, ...)\n"
            "  --frames N        ends after N frames (headless default: 60)\n"
            "  --autoplay        the game plays by itself (the shell preview opens its windows in turn)\n"
+           "  --assets DIR      the art, sounds and texts (else TESSARO_ASSETS, an installed copy's\n"
+           "                    ../share/tessaro, or the source tree the program was built from)\n"
            "  --ca-file F       trusts the development server's certificate for uploads and downloads\n"
            "  --renderer R      how a window draws: auto (the graphics card when there is one), gpu, "
            "software\n"

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -19,6 +20,7 @@ namespace {
 
 struct State {
     std::optional<fs::path> assets;
+    bool found = false;
     std::map<std::string, std::shared_ptr<const Prefab::Builder>, std::less<>> prefabs;
     std::map<std::string, SpritePtr, std::less<>> sprites;
     std::map<std::string, std::vector<SpritePtr>, std::less<>> sprite_folders;
@@ -40,30 +42,60 @@ fs::path ExecutableFolder() {
 
 } // namespace
 
-fs::path Resources::DefaultAssetsFolder(const fs::path& dir) {
+namespace {
+
+bool HoldsCatalogue(const fs::path& folder) {
     std::error_code ec;
-    // The assets folder is the one that holds its catalogue: a build tree has
-    // folders named "assets" of its own (the build folder of the assets'
-    // tests) that sit nearer to a test program than the real one.
-    std::optional<fs::path> first_named;
+    return fs::is_regular_file(folder / "catalogue.tsv", ec);
+}
+
+// The build tree names the source tree's assets (a compile definition), so
+// that a build folder anywhere finds them.
+fs::path BuiltInAssets() {
+#ifdef TESSARO_SOURCE_ASSETS
+    return TESSARO_SOURCE_ASSETS;
+#else
+    return {};
+#endif
+}
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+Resources::AssetsSearch Resources::FindAssetsFolder(const fs::path& dir, const std::string& variable,
+                                                    const fs::path& built_in) {
+    AssetsSearch search;
+    if (!variable.empty()) {
+        search.found = variable; // the user's word: taken as it is
+        return search;
+    }
+    auto consider = [&search](const fs::path& folder) {
+        search.tried.push_back(folder);
+        if (HoldsCatalogue(folder)) {
+            search.found = folder;
+        }
+        return search.found.has_value();
+    };
+    std::error_code ec;
+    if (consider((dir / ".." / "share" / "tessaro").lexically_normal()) ||
+        (!built_in.empty() && consider(built_in))) {
+        return search;
+    }
+    // A build tree has folders named "assets" of its own (the build folder of
+    // the assets' tests): only the one with its catalogue counts.
     for (fs::path d = dir; !d.empty(); d = d.parent_path()) {
-        if (fs::is_directory(d / "assets", ec)) {
-            if (fs::is_regular_file(d / "assets" / "catalogue.tsv", ec)) {
-                return d / "assets";
-            }
-            if (!first_named) {
-                first_named = d / "assets";
-            }
+        if (fs::is_directory(d / "assets", ec) && consider(d / "assets")) {
+            return search;
         }
         if (d == d.parent_path()) {
             break;
         }
     }
-    fs::path installed = dir / ".." / "share" / "tessaro";
-    if (fs::is_directory(installed, ec)) {
-        return fs::weakly_canonical(installed, ec);
-    }
-    return first_named ? *first_named : dir / "assets";
+    return search;
 }
 
 namespace {
@@ -163,14 +195,32 @@ GameObject* Prefab::Instantiate(GameObject* parent) const {
 
 void Resources::SetAssetsFolder(const fs::path& folder) {
     S().assets = folder;
+    S().found = true;
 }
 
 const fs::path& Resources::AssetsFolder() {
     State& s = S();
     if (!s.assets) {
-        s.assets = DefaultAssetsFolder(ExecutableFolder());
+        const fs::path exe = ExecutableFolder();
+        AssetsSearch search = FindAssetsFolder(exe, Variable("TESSARO_ASSETS"), BuiltInAssets());
+        s.found = search.found.has_value();
+        s.assets = search.found.value_or(exe / "assets");
+        if (!s.found) {
+            std::string tried;
+            for (const fs::path& folder : search.tried) {
+                tried += (tried.empty() ? "" : ", ") + folder.string();
+            }
+            Debug::Log("Resources: NO ASSETS FOLDER FOUND (tried " + tried +
+                       "); every picture, sound and text will be missing. Name one with --assets DIR or "
+                       "TESSARO_ASSETS.");
+        }
     }
     return *s.assets;
+}
+
+bool Resources::AssetsFound() {
+    AssetsFolder();
+    return S().found;
 }
 
 void Resources::RegisterPrefab(const std::string& path, Prefab::Builder builder) {

@@ -3,10 +3,14 @@
 // Resources by path.
 //
 // Contract:
-// - The assets folder is a setting (SetAssetsFolder; the app passes its flag).
-//   Until set, it is the first of: "assets" next to the executable or in a
-//   folder above it (the build tree) holding the catalogue "catalogue.tsv",
-//   "../share/tessaro" from the executable (an installed copy).
+// - The assets folder is a setting (SetAssetsFolder; the app passes its
+//   --assets flag). Until set, it is the first of: the folder named by the
+//   environment variable TESSARO_ASSETS; "../share/tessaro" from the
+//   executable (an installed copy); the source tree's "assets" folder that
+//   the build names (a build tree anywhere); the nearest "assets" folder at
+//   or above the executable. Each found one but the variable's must hold the
+//   catalogue "catalogue.tsv". When none does, one loud line in the debug log
+//   names every folder tried, and resources are simply not found.
 // - A path maps to files under it: a sprite is "<path>.png" (or ".jpg"), an
 //   audio clip "<path>.wav", ".ogg" or ".mp3", a text asset "<path>.txt". A
 //   sprite folder "<path>/" holds its frames (s00.png, s01.png, ...) and a clip
@@ -58,10 +62,19 @@ class Resources {
 public:
     static void SetAssetsFolder(const std::filesystem::path& folder);
     static const std::filesystem::path& AssetsFolder();
-    // The folder used until one is set, for a program in `executable_folder`:
-    // the nearest "assets" folder at or above it that holds "catalogue.tsv",
-    // else "../share/tessaro", else the nearest "assets" folder at all.
-    static std::filesystem::path DefaultAssetsFolder(const std::filesystem::path& executable_folder);
+    // Whether AssetsFolder is a set one or one the search found.
+    static bool AssetsFound();
+
+    // Where the search looks, in order, and what it found.
+    struct AssetsSearch {
+        std::optional<std::filesystem::path> found;
+        std::vector<std::filesystem::path> tried;
+    };
+    // The search for a program in `executable_folder`, with the value of
+    // TESSARO_ASSETS (empty: unset) and the build's source assets folder
+    // (empty: none).
+    static AssetsSearch FindAssetsFolder(const std::filesystem::path& executable_folder,
+                                         const std::string& variable, const std::filesystem::path& built_in);
 
     static void RegisterPrefab(const std::string& path, Prefab::Builder builder);
     static void UnregisterPrefab(const std::string& path);

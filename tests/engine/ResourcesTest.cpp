@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace engine;
 using engine::headless::Headless;
@@ -120,23 +122,45 @@ TEST_F(ResourcesTest, TextsAndClipsFromFilesAndRegisteredOnesWin) {
 
 } // namespace
 
-TEST_F(ResourcesTest, TheDefaultFolderIsTheNearestOneWithTheCatalogue) {
-    // A source tree with its assets and a build tree inside it whose tests
-    // have a build folder named "assets" nearer to the test programs.
+TEST_F(ResourcesTest, TheAssetsFolderIsFoundInOrderAndOnlyWithItsCatalogue) {
+    // A source tree with its assets, a build tree inside it whose tests have a
+    // build folder named "assets" nearer to the test programs, a build tree
+    // elsewhere, and an installed copy.
     const fs::path tree = dir / "tree";
-    fs::create_directories(tree / "assets");
-    std::ofstream(tree / "assets" / "catalogue.tsv") << "# kind\tpath\trole\n";
+    const fs::path source_assets = tree / "assets";
+    fs::create_directories(source_assets);
+    std::ofstream(source_assets / "catalogue.tsv") << "# kind\tpath\trole\n";
     fs::create_directories(tree / "build" / "tests" / "assets" / "CMakeFiles");
     fs::create_directories(tree / "build" / "tests" / "shell");
-    EXPECT_EQ(Resources::DefaultAssetsFolder(tree / "build" / "tests" / "shell"), tree / "assets");
-    EXPECT_EQ(Resources::DefaultAssetsFolder(tree / "build" / "tests" / "assets"), tree / "assets");
-
-    // An installed copy, and without either the nearest folder of that name.
+    fs::create_directories(dir / "elsewhere" / "tests" / "shell");
     const fs::path installed = dir / "prefix";
     fs::create_directories(installed / "bin");
     fs::create_directories(installed / "share" / "tessaro");
-    EXPECT_EQ(Resources::DefaultAssetsFolder(installed / "bin"), installed / "share" / "tessaro");
-    fs::remove(tree / "assets" / "catalogue.tsv");
-    EXPECT_EQ(Resources::DefaultAssetsFolder(tree / "build" / "tests" / "shell"),
-              tree / "build" / "tests" / "assets");
+    std::ofstream(installed / "share" / "tessaro" / "catalogue.tsv") << "# kind\tpath\trole\n";
+
+    struct Case {
+        const char* name;
+        fs::path program;
+        std::string variable;
+        fs::path built_in;
+        std::optional<fs::path> found;
+    };
+    const Case cases[] = {
+        {"in the source tree", tree / "build" / "tests" / "shell", "", "", source_assets},
+        {"the tests' own assets build folder", tree / "build" / "tests" / "assets", "", "", source_assets},
+        {"a build tree elsewhere", dir / "elsewhere" / "tests" / "shell", "", source_assets, source_assets},
+        {"installed, over the build's folder", installed / "bin", "", source_assets,
+         installed / "share" / "tessaro"},
+        {"the variable over everything", installed / "bin", (dir / "mine").string(), source_assets,
+         dir / "mine"},
+        {"nowhere", dir / "elsewhere" / "tests" / "shell", "", dir / "gone", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Resources::AssetsSearch search = Resources::FindAssetsFolder(c.program, c.variable, c.built_in);
+        EXPECT_EQ(search.found, c.found) << c.name;
+    }
+    // What it says when nothing is found: every folder it looked at.
+    const auto search = Resources::FindAssetsFolder(dir / "elsewhere" / "tests" / "shell", "", dir / "gone");
+    EXPECT_EQ(search.tried.front(), dir / "elsewhere" / "tests" / "share" / "tessaro");
+    EXPECT_NE(std::find(search.tried.begin(), search.tried.end(), dir / "gone"), search.tried.end());
 }

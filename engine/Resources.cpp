@@ -18,14 +18,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The resources of one kind: those registered in memory (kept: there is no
+// file to read them from again) and those loaded from files (let go by
+// UnloadUnusedAssets when nothing else holds them).
+template <class Ptr> struct Shelf {
+    std::map<std::string, Ptr, std::less<>> registered;
+    std::map<std::string, Ptr, std::less<>> loaded;
+
+    void Clear() {
+        registered.clear();
+        loaded.clear();
+    }
+};
+
+// Held by nothing but the shelf: a folder when none of its items is held.
+template <class T> bool Unused(const std::shared_ptr<T>& item) {
+    return item.use_count() == 1;
+}
+template <class T> bool Unused(const std::vector<std::shared_ptr<T>>& items) {
+    return std::all_of(items.begin(), items.end(), [](const auto& item) { return Unused(item); });
+}
+
+template <class Ptr> std::size_t UnloadUnused(Shelf<Ptr>& shelf) {
+    return std::erase_if(shelf.loaded, [](const auto& entry) { return Unused(entry.second); });
+}
+
 struct State {
     std::optional<fs::path> assets;
     bool found = false;
     std::map<std::string, std::shared_ptr<const Prefab::Builder>, std::less<>> prefabs;
-    std::map<std::string, SpritePtr, std::less<>> sprites;
-    std::map<std::string, std::vector<SpritePtr>, std::less<>> sprite_folders;
-    std::map<std::string, AudioClipPtr, std::less<>> clips;
-    std::map<std::string, std::vector<AudioClipPtr>, std::less<>> clip_folders;
+    Shelf<SpritePtr> sprites;
+    Shelf<std::vector<SpritePtr>> sprite_folders;
+    Shelf<AudioClipPtr> clips;
+    Shelf<std::vector<AudioClipPtr>> clip_folders;
+    std::uint64_t unloads = 0;
     std::map<std::string, std::string, std::less<>> texts;
 };
 
@@ -137,29 +163,37 @@ std::vector<fs::path> FolderFiles(const std::string& folder, std::initializer_li
 
 // The asset at `path` (the first of the extensions that exists), kept after
 // its first load; a missing or unreadable one is looked for again next time.
+template <class Ptr> const Ptr* Shelved(const Shelf<Ptr>& shelf, const std::string& path) {
+    for (const auto* map : {&shelf.registered, &shelf.loaded}) {
+        if (auto it = map->find(path); it != map->end()) {
+            return &it->second;
+        }
+    }
+    return nullptr;
+}
+
 template <class Ptr, class Load>
-Ptr CachedFile(std::map<std::string, Ptr, std::less<>>& cache, const std::string& path,
-               std::initializer_list<const char*> extensions, Load load) {
-    if (auto it = cache.find(path); it != cache.end()) {
-        return it->second;
+Ptr CachedFile(Shelf<Ptr>& shelf, const std::string& path, std::initializer_list<const char*> extensions,
+               Load load) {
+    if (const Ptr* kept = Shelved(shelf, path)) {
+        return *kept;
     }
     Ptr asset;
     if (auto file = FirstExisting(path, extensions)) {
         asset = load(*file);
     }
     if (asset) {
-        cache[path] = asset;
+        shelf.loaded[path] = asset;
     }
     return asset;
 }
 
 // The readable assets of a folder in file name order, kept once there is one.
 template <class Ptr, class Load>
-std::vector<Ptr> CachedFolder(std::map<std::string, std::vector<Ptr>, std::less<>>& cache,
-                              const std::string& folder, std::initializer_list<const char*> extensions,
-                              Load load) {
-    if (auto it = cache.find(folder); it != cache.end()) {
-        return it->second;
+std::vector<Ptr> CachedFolder(Shelf<std::vector<Ptr>>& shelf, const std::string& folder,
+                              std::initializer_list<const char*> extensions, Load load) {
+    if (const std::vector<Ptr>* kept = Shelved(shelf, folder)) {
+        return *kept;
     }
     std::vector<Ptr> assets;
     for (const fs::path& file : FolderFiles(folder, extensions)) {
@@ -168,7 +202,7 @@ std::vector<Ptr> CachedFolder(std::map<std::string, std::vector<Ptr>, std::less<
         }
     }
     if (!assets.empty()) {
-        cache[folder] = assets;
+        shelf.loaded[folder] = assets;
     }
     return assets;
 }
@@ -288,31 +322,51 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
 }
 
 void Resources::RegisterSprite(const std::string& path, SpritePtr sprite) {
-    S().sprites[path] = std::move(sprite);
+    S().sprites.registered[path] = std::move(sprite);
 }
 
 void Resources::RegisterSprites(const std::string& folder, std::vector<SpritePtr> sprites) {
-    S().sprite_folders[folder] = std::move(sprites);
+    S().sprite_folders.registered[folder] = std::move(sprites);
 }
 
 void Resources::RegisterAudioClip(const std::string& path, AudioClipPtr clip) {
-    S().clips[path] = std::move(clip);
+    S().clips.registered[path] = std::move(clip);
 }
 
 void Resources::RegisterAudioClips(const std::string& folder, std::vector<AudioClipPtr> clips) {
-    S().clip_folders[folder] = std::move(clips);
+    S().clip_folders.registered[folder] = std::move(clips);
 }
 
 void Resources::RegisterText(const std::string& path, std::string text) {
     S().texts[path] = std::move(text);
 }
 
+std::size_t Resources::UnloadUnusedAssets() {
+    State& s = S();
+    const std::size_t released = UnloadUnused(s.sprite_folders) + UnloadUnused(s.sprites) +
+                                 UnloadUnused(s.clip_folders) + UnloadUnused(s.clips);
+    if (released > 0) {
+        ++s.unloads;
+    }
+    return released;
+}
+
+std::uint64_t Resources::UnloadCount() {
+    return S().unloads;
+}
+
+std::size_t Resources::LoadedCount() {
+    const State& s = S();
+    return s.sprites.loaded.size() + s.sprite_folders.loaded.size() + s.clips.loaded.size() +
+           s.clip_folders.loaded.size();
+}
+
 void Resources::ClearRegistered() {
     State& s = S();
-    s.sprites.clear();
-    s.sprite_folders.clear();
-    s.clips.clear();
-    s.clip_folders.clear();
+    s.sprites.Clear();
+    s.sprite_folders.Clear();
+    s.clips.Clear();
+    s.clip_folders.Clear();
     s.texts.clear();
 }
 

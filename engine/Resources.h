@@ -17,6 +17,12 @@
 //   folder its clips; both come sorted by file name. Sprites and clips are
 //   handles named after their file; loading is lazy (a sprite reads only its
 //   size until its pixels are wanted). Loads are cached by path.
+// - UnloadUnusedAssets lets go of every sprite, sprite folder, clip and clip
+//   folder loaded from a file that nothing outside the cache holds any more
+//   (a folder counts as held while one of its items is); the next load reads
+//   the file again. What nothing holds is freed, and the renderer drops its
+//   copy of the pictures at its next frame. Emotes call it before each start,
+//   so that only the frames on screen stay in memory.
 // - Prefabs are builders registered in code under their path
 //   ("Windows/TMessage_Window"). Instantiating one makes a root object named
 //   after the last part of the path under the given parent, runs the builder
@@ -27,6 +33,7 @@
 
 #include "engine/Sprite.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -95,6 +102,15 @@ public:
     static void RegisterAudioClip(const std::string& path, AudioClipPtr clip);
     static void RegisterAudioClips(const std::string& folder, std::vector<AudioClipPtr> clips);
     static void RegisterText(const std::string& path, std::string text);
+
+    // Lets go of the loaded resources that nothing holds (see above); how many
+    // paths and folders were let go.
+    static std::size_t UnloadUnusedAssets();
+    // How many UnloadUnusedAssets calls let go of something (a renderer
+    // drops its copies of freed pictures when it changes).
+    static std::uint64_t UnloadCount();
+    // Paths and folders loaded from files and kept now.
+    static std::size_t LoadedCount();
 
     // Forgets what was registered in memory and what was loaded (prefabs stay).
     static void ClearRegistered();

@@ -7,6 +7,7 @@
 #include "engine/ImageCodec.h"
 #include "engine/Input.h"
 #include "engine/RectTransform.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
@@ -314,6 +315,10 @@ void SdlRenderer::Draw() {
     pictures_->Trim(frame_);
     if (frame_ % 60 == 0) {
         texts_->Sweep(frame_);
+    }
+    // Released resources give their pictures back at once, not a second later.
+    if (frame_ % 60 == 0 || Resources::UnloadCount() != unloads_seen_) {
+        unloads_seen_ = Resources::UnloadCount();
         pictures_->Sweep(frame_);
     }
 }

@@ -10,6 +10,9 @@
 // inherited: alpha 0 draws nothing whatever the parent shows. What lies under a RectMask (a list view's
 // cells) is clipped to it. The 1280 x 720 canvas is letterboxed into the output.
 //
+// Pictures of sprites that are gone (released resources) are given back at
+// the next frame after Resources::UnloadUnusedAssets, else once a second.
+//
 // The offscreen renderer is SDL's software renderer on a surface: it needs
 // neither a display nor SDL_Init, so tests and machines without a screen see
 // what a player sees.
@@ -20,6 +23,7 @@
 #include "engine/sdl/SdlFonts.h"
 #include "engine/sdl/SdlTextureCache.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -116,6 +120,7 @@ private:
     Letterbox box_;
     int frame_ = 0;
     int drawn_ = 0;
+    std::uint64_t unloads_seen_ = 0; // Resources::UnloadCount at the last sweep
 };
 
 } // namespace engine

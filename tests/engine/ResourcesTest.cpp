@@ -122,6 +122,40 @@ TEST_F(ResourcesTest, TextsAndClipsFromFilesAndRegisteredOnesWin) {
 
 } // namespace
 
+TEST_F(ResourcesTest, UnloadingLetsGoOfWhatNothingHoldsAndKeepsTheRest) {
+    WritePng(dir / "Feeling" / "03" / "s00.png", 4, 4);
+    WritePng(dir / "Feeling" / "03" / "s01.png", 4, 4);
+    WritePng(dir / "Icon.png", 4, 4);
+    Resources::RegisterSprite("Memory/Pa", Sprite::Blank("Pa", 2, 2));
+    std::vector<SpritePtr> frames = Resources::LoadSprites("Feeling/03");
+    SpritePtr icon = Resources::LoadSprite("Icon");
+    const std::weak_ptr<Sprite> first = frames[0], icon_ref = icon;
+    ASSERT_EQ(Resources::LoadedCount(), 2u);
+    const auto unloads = Resources::UnloadCount();
+
+    // Everything is held: nothing goes, and nothing counts as an unload.
+    EXPECT_EQ(Resources::UnloadUnusedAssets(), 0u);
+    EXPECT_EQ(Resources::UnloadCount(), unloads);
+
+    // One frame still shown keeps its whole folder; the icon is let go.
+    SpritePtr shown = frames[1];
+    frames.clear();
+    icon.reset();
+    EXPECT_EQ(Resources::UnloadUnusedAssets(), 1u);
+    EXPECT_TRUE(icon_ref.expired());
+    EXPECT_FALSE(first.expired());
+    EXPECT_EQ(Resources::UnloadCount(), unloads + 1);
+
+    shown.reset();
+    EXPECT_EQ(Resources::UnloadUnusedAssets(), 1u);
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(Resources::LoadedCount(), 0u);
+
+    // Loading again reads the files again; what was registered in memory stays.
+    EXPECT_EQ(Resources::LoadSprites("Feeling/03").size(), 2u);
+    EXPECT_TRUE(Resources::LoadSprite("Memory/Pa"));
+}
+
 TEST_F(ResourcesTest, TheAssetsFolderIsFoundInOrderAndOnlyWithItsCatalogue) {
     // A source tree with its assets, a build tree inside it whose tests have a
     // build folder named "assets" nearer to the test programs, a build tree

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -251,6 +252,37 @@ TEST_F(Drawing, PicturesPastTheBudgetGoAndComeBackWhenShownAgain) {
     const engine::Texture frame = Frame();
     EXPECT_EQ(renderer_->pictures().uploads(), 3u);
     EXPECT_EQ(At(frame, 640, 360).g, 255);
+}
+
+TEST_F(Drawing, AReleasedSpriteGivesItsUploadBackAtTheNextFrame) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tessaro-render-" + std::to_string(::getpid()) + "-assets");
+    std::filesystem::create_directories(folder / "Feeling" / "03");
+    engine::Texture frame_pixels(30, 30);
+    std::fill(frame_pixels.rgba.begin(), frame_pixels.rgba.end(), std::uint8_t{255});
+    for (const char* name : {"s00.png", "s01.png"}) {
+        ASSERT_TRUE(engine::ImageCodec::WriteFile(folder / "Feeling" / "03" / name,
+                                                  engine::ImageCodec::EncodePng(frame_pixels)));
+    }
+    const std::filesystem::path old = engine::Resources::AssetsFolder();
+    engine::Resources::SetAssetsFolder(folder);
+    auto* image = Node("Feeling_Image", *Canvas(), {0, 0}, {30, 30})->AddComponent<engine::Image>();
+    std::vector<engine::SpritePtr> frames = engine::Resources::LoadSprites("Feeling/03");
+    ASSERT_EQ(frames.size(), 2u);
+    for (const auto& sprite : frames) {
+        image->sprite = sprite;
+        Frame();
+    }
+    EXPECT_EQ(renderer_->pictures().uploads(), 2u);
+
+    // The emote ends: its frames are let go, and the next start releases them.
+    image->sprite.reset();
+    frames.clear();
+    EXPECT_EQ(engine::Resources::UnloadUnusedAssets(), 1u);
+    Frame();
+    EXPECT_EQ(renderer_->pictures().uploads(), 0u);
+    engine::Resources::SetAssetsFolder(old);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Drawing, AlphaIsNotInheritedFromTheParent) {

@@ -1,5 +1,6 @@
 #include "engine/EventSystem.h"
 
+#include "engine/BackKeyHandler.h"
 #include "engine/Fault.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
@@ -98,6 +99,29 @@ GameObject* EventSystem::Raycast(Vec2 point) {
         }
     }
     return top;
+}
+
+Component* EventSystem::BackKeyOwner() {
+    Component* top = nullptr;
+    Component* fallback = nullptr;
+    for (Scene* scene : {&SceneManager::Active(), &SceneManager::Persistent()}) {
+        for (std::size_t i = 0; i < scene->rootCount(); ++i) {
+            scene->GetRoot(i)->Visit(
+                [&](GameObject& o) {
+                    for (std::size_t k = 0; k < o.componentCount(); ++k) {
+                        Component* c = o.GetComponentAt(k);
+                        auto* h = dynamic_cast<BackKeyHandler*>(c);
+                        if (!h || c->destroyed() || !c->enabled() || !h->TakesBackKey()) {
+                            continue;
+                        }
+                        // Later in drawing order is in front.
+                        (h->BackKeyFallback() ? fallback : top) = c;
+                    }
+                },
+                true);
+        }
+    }
+    return top ? top : fallback;
 }
 
 GameObject* EventSystem::HandlerOf(PointerKind kind, GameObject* from) {

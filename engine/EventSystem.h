@@ -7,6 +7,7 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
 class InputField;
 
@@ -26,6 +27,9 @@ public:
     static void PointerMove(Vec2 point);
     static void TypeText(const std::string& text);
     static void ComposeText(const std::string& composing);
+
+    // The component that gets this frame's back key (BackKeyHandler.h); null: none takes it.
+    static Component* BackKeyOwner();
 
     // The nearest object from `from` up to the root with a component handling kind.
     static GameObject* HandlerOf(PointerKind kind, GameObject* from);

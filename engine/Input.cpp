@@ -1,5 +1,6 @@
 #include "engine/Input.h"
 
+#include "engine/Component.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 
@@ -16,6 +17,8 @@ struct State {
     std::string typed;
     Vec2 pointer;
     bool held = false;
+    Weak<Component> back_owner;
+    bool back_taken = false;
 };
 
 State& S() {
@@ -31,6 +34,15 @@ void Input::Inject(InputEvent event) {
 
 bool Input::GetKeyDown(Key key) {
     return S().down.count(key) > 0;
+}
+
+bool Input::TakeBackKey(const Component* handler) {
+    State& s = S();
+    if (s.back_taken || !GetKeyDown(Key::Back) || !handler || s.back_owner.get() != handler) {
+        return false;
+    }
+    s.back_taken = true;
+    return true;
 }
 
 const std::string& Input::inputString() {
@@ -53,6 +65,8 @@ void Input::BeginFrame() {
     State& s = S();
     s.down.clear();
     s.typed.clear();
+    s.back_owner.reset();
+    s.back_taken = false;
     std::deque<InputEvent> events;
     events.swap(s.queue);
     for (InputEvent& e : events) {
@@ -95,11 +109,15 @@ void Input::BeginFrame() {
             break;
         }
     }
+    if (GetKeyDown(Key::Back)) {
+        s.back_owner = EventSystem::BackKeyOwner();
+    }
 }
 
 void Input::EndFrame() {
     S().down.clear();
     S().typed.clear();
+    S().back_owner.reset();
 }
 
 void Input::Reset() {

@@ -19,6 +19,7 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
 
 enum class Key { Back, Return, Backspace };
@@ -41,6 +42,9 @@ public:
     // (Escape on a desktop).
     static bool GetKeyDown(Key key);
     static bool backKeyDown() { return GetKeyDown(Key::Back); }
+    // The back key went down in this frame and goes to `handler` (the one
+    // handler the event system picked, see BackKeyHandler.h); true once a frame.
+    static bool TakeBackKey(const Component* handler);
     // Text typed in this frame.
     static const std::string& inputString();
     static Vec2 pointerPosition();

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "engine/BackKeyHandler.h"
 #include "engine/Image.h"
 #include "shell/TWindow.h"
 
 #include <vector>
 
 // The full-window busy spinner: a ring of dots, largest and brightest first,
-// turning once every 120 steps of 1/60 s.
-class TBusy_Window : public TWindow<TBusy_Window> {
+// turning once every 120 steps of 1/60 s. While it shows, the back key does
+// nothing to what lies under it.
+class TBusy_Window : public TWindow<TBusy_Window>, public engine::BackKeyHandler {
 public:
     static constexpr const char* kLookup_Name = "Busy_Window";
     static constexpr const char* kTemplate = "Windows/TBusy_Window";

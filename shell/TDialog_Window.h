@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BackKeyHandler.h"
 #include "shell/TWindow.h"
 #include "shell/UiKit.h"
 
@@ -10,8 +11,9 @@
 // label and an action, on a frame. It keeps the lookups, the stored texts
 // and actions, the "write the texts next frame" step and the button handler;
 // each dialog says when it writes its texts, how it opens and what a click
-// does after the button's action.
-class TDialog_Window : public TWindow_Base {
+// does after the button's action. While open, a dialog takes the back key
+// from what lies under it (the message dialog acts on it, the others let it go).
+class TDialog_Window : public TWindow_Base, public engine::BackKeyHandler {
 public:
     struct Names : TWindow_Base::Names {
         static constexpr const char* Message_Text = "Message_Text";

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "engine/BackKeyHandler.h"
 #include "engine/Image.h"
 #include "engine/Sequence.h"
 #include "shell/TWindow.h"
 
 // The full-screen fader every scene change goes through: its image's opacity
 // rises from 0 to full over real time and then the next scene loads. It stays
-// covering the screen until the scene is replaced.
-class TFader_Image : public TWindow<TFader_Image> {
+// covering the screen until the scene is replaced. While it is on (in front
+// of everything), the back key does nothing.
+class TFader_Image : public TWindow<TFader_Image>, public engine::BackKeyHandler {
 public:
     static constexpr const char* kLookup_Name = "Fader_Image";
     static constexpr const char* kTemplate = "Windows/TFader_Image";

@@ -35,7 +35,7 @@ void TMessage_Window::Show(const std::string& message, const std::string& ok_lab
 }
 
 void TMessage_Window::Update() {
-    if (engine::Input::backKeyDown()) {
+    if (engine::Input::TakeBackKey(this)) {
         // Whatever is connected to Cancel runs, even while the button is hidden.
         Cancel_Button->onClick.Invoke();
         return;

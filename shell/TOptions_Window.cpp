@@ -125,7 +125,7 @@ void TOptions_Window::Update() {
         FUpdate_Flag = false;
         Fill();
     }
-    if (engine::Input::backKeyDown())
+    if (engine::Input::TakeBackKey(this))
         ButtonOnClick(OK_Button);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BackKeyHandler.h"
 #include "engine/Image.h"
 #include "engine/Slider.h"
 #include "engine/Toggle.h"
@@ -9,7 +10,7 @@ struct TUser;
 
 // The options: music and sound switches and volumes, the two voice switches
 // of the session, and the player's id, nickname, picture and chips.
-class TOptions_Window : public TWindow<TOptions_Window> {
+class TOptions_Window : public TWindow<TOptions_Window>, public engine::BackKeyHandler {
 public:
     static constexpr const char* kLookup_Name = "TOptions_Window";
     static constexpr const char* kTemplate = "Windows/TOptions_Window";

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/BackKeyHandler.h"
 #include "engine/Component.h"
+#include "engine/Input.h"
 #include "engine/Sequence.h"
 #include "engine/Subscription.h"
 #include "engine/Weak.h"
@@ -12,7 +14,7 @@
 // The parts of a scene controller that do not depend on its states: the
 // event-bus subscription, the session pump, the connect step and the
 // lost-connection dialog.
-class TScene_Controller_Base : public engine::Component {
+class TScene_Controller_Base : public engine::Component, public engine::BackKeyHandler {
 public:
     // The texts of the lost-connection dialog.
     static constexpr const char* kLost_Message = "連線失敗，重新連線";
@@ -22,7 +24,13 @@ public:
     static constexpr const char* kExit_Scene = "ExitGame";
     static constexpr float kFade_Time = 0.5f;
 
+    // The controller gets the back key only when no window takes it.
+    bool BackKeyFallback() const override { return true; }
+
 protected:
+    // The back key of this frame, when no window took it; true once a frame.
+    bool Take_Back_Key() const { return engine::Input::TakeBackKey(this); }
+
     // The bus subscriber; called for every event while the controller lives.
     virtual void OnEventArgs(const TEventArgs& e) = 0;
     // Subscribes OnEventArgs to the event bus until the controller is destroyed.

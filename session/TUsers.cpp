@@ -23,10 +23,34 @@ TUser* TUsers::Add(int id) {
     return Add_Shared(id).get();
 }
 
+namespace {
+
+// The record as new for that id, in place.
+void Reset(TUser& user, int id) {
+    user.Id = id;
+    user.Error = false;
+    user.eMail.reset();
+    user.NickName.reset();
+    user.Image_No = 0;
+    user.Image_Url.reset();
+    user.Chip = 0;
+    user.Sex = 0;
+}
+
+} // namespace
+
 const std::shared_ptr<TUser>& TUsers::Add_Shared(int id) {
     const auto it = std::find_if(FItems.begin(), FItems.end(), [id](const auto& u) { return u->Id == id; });
     if (it != FItems.end()) {
         return *it;
+    }
+    if (FItems.size() >= kMax_Users) {
+        const auto oldest =
+            std::find_if(FItems.begin(), FItems.end(), [this](const auto& u) { return u != FOwner; });
+        std::shared_ptr<TUser> reused = *oldest;
+        FItems.erase(oldest);
+        Reset(*reused, id);
+        return FItems.emplace_back(std::move(reused));
     }
     return FItems.emplace_back(std::make_shared<TUser>(id));
 }

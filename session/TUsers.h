@@ -35,9 +35,14 @@ concept Table_User = User_Fields<R> && !std::same_as<R, TUser> && requires(const
 
 // The directory of every user met so far, in the order first met, one entry
 // per id, with the signed-in player as the owner. Main thread only: it is fed
-// by the service clients' handlers.
+// by the service clients' handlers. It holds at most kMax_Users entries: a
+// new id past that takes over the record of the user met longest ago (never
+// the owner), so that a server sending endless new ids cannot grow the
+// client; no record is freed, since views hold them.
 class TUsers {
 public:
+    static constexpr std::size_t kMax_Users = 20000;
+
     // The process-wide directory. (Tests make their own.)
     static TUsers& Instance();
     TUsers() = default;
@@ -51,7 +56,8 @@ public:
 
     // The entry with that id, or null.
     TUser* Get(int id) const;
-    // The entry with that id, made (with every other field zero or absent) when new.
+    // The entry with that id, made (with every other field zero or absent) when
+    // new; past the cap the record met longest ago becomes it.
     TUser* Add(int id);
     // Forgets every entry; the owner stays the owner. The objects stay alive,
     // since views may still hold them.

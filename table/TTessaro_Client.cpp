@@ -296,12 +296,23 @@ std::optional<TEventArgs> TTessaro_Client::OnRet_Enter_Room(const TRet_Enter_Roo
 }
 
 std::optional<TEventArgs> TTessaro_Client::OnEvent_Enter_Room(const TEvent_Enter_Room& event) {
-    // The server lists each user once; a user already listed is listed again
-    // until the next list of users replaces them all.
-    if (event.User) {
-        User_List.push_back(TUsers::Instance().Decode_Data(*event.User));
-    } else {
+    // A user already listed is updated, not listed twice; a room holds a few
+    // users, so a server that keeps announcing new ones stops at the cap.
+    if (!event.User) {
         Debug::Log("TEvent_Enter_Room without a user");
+        return TEventArgs(IDs::Event_Enter_Room);
+    }
+    const int id = event.User->Id;
+    const bool listed =
+        std::any_of(User_List.begin(), User_List.end(), [id](const TUser* u) { return u->Id == id; });
+    if (!listed && User_List.size() >= kMax_User_List) {
+        Debug::Log("TEvent_Enter_Room: the room lists " + std::to_string(User_List.size()) +
+                   " users already; user " + std::to_string(id) + " dropped");
+        return TEventArgs(IDs::Event_Enter_Room);
+    }
+    TUser* user = TUsers::Instance().Decode_Data(*event.User);
+    if (!listed) {
+        User_List.push_back(user);
     }
     return TEventArgs(IDs::Event_Enter_Room);
 }

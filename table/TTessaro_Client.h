@@ -83,6 +83,8 @@ public:
     int Base_Bet = 0;
     // The users of the room in the server's order; the user directory's own records.
     std::vector<TUser*> User_List;
+    // The most users a room's list takes from TEvent_Enter_Room.
+    static constexpr std::size_t kMax_User_List = 16;
     // The four seats by player number, exactly as last received.
     std::vector<TCmd_Player> Player_List;
     int Round = 0;

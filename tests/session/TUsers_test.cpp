@@ -52,6 +52,28 @@ TEST(TUsers, AddMakesOneEntryPerIdInTheOrderFirstMet) {
     EXPECT_EQ(users.Owner(), nullptr);
 }
 
+// A server that sends ever new ids: the directory stops growing at its cap,
+// the owner stays, and the records met longest ago become the new ones (a
+// pointer a view holds stays valid).
+TEST(TUsers, EndlessNewIdsStopAtTheCapAndKeepTheOwner) {
+    TUsers users;
+    TRet_Login login;
+    login.UID = 1;
+    users.Decode_Data(login);
+    TUser* second = users.Add(2);
+    const int last = static_cast<int>(TUsers::kMax_Users) + 500;
+    for (int id = 3; id <= last; ++id) {
+        users.Add(id);
+    }
+    EXPECT_EQ(users.Items().size(), TUsers::kMax_Users);
+    EXPECT_EQ(users.Get(1), users.Owner());
+    EXPECT_EQ(users.Get(2), nullptr);
+    EXPECT_NE(users.Get(last), nullptr);
+    EXPECT_EQ(users.Items().front(), users.Owner());
+    EXPECT_GT(second->Id, 2); // taken over by a newer user
+    EXPECT_EQ(users.Get(second->Id), second);
+}
+
 TEST(TUsers, EveryUpdateOverwritesOnlyTheFieldsItNames) {
     TUsers users;
     users.Decode_Data(Login(11, "Owner"));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ TEST_F(TTessaroClientTest, EnteringWaitingAndStartingKeepTheRoomsUsersAndSeats) 
     EXPECT_TRUE(Table_Client().Player_List.empty());
     EXPECT_FALSE(Table_Client().Is_Join_Game());
 
-    // The same user entering twice is listed twice until the next list of users.
+    // The same user entering twice is listed once.
     TEvent_Enter_Room arrive;
     arrive.User = User(Third, "小美", 500);
     TEvent_Leave_Room leave;
@@ -118,12 +119,12 @@ TEST_F(TTessaroClientTest, EnteringWaitingAndStartingKeepTheRoomsUsersAndSeats) 
     stranger.UId = 999;
     Clear_Events();
     ASSERT_NO_FATAL_FAILURE(Deliver(IDs::Event_Leave_Room, arrive, arrive, leave));
-    EXPECT_EQ(Ids(Table_Client().User_List), (std::vector<int>{Me, Third, Third}));
+    EXPECT_EQ(Ids(Table_Client().User_List), (std::vector<int>{Me, Third}));
     EXPECT_EQ(Find(IDs::Event_Leave_Room)->Get<int>("UId"), Other);
     EXPECT_EQ(Find(IDs::Event_Leave_Room)->Get<std::string>("Message"), "再見");
     Clear_Events();
     ASSERT_NO_FATAL_FAILURE(Deliver(IDs::Event_Leave_Room, stranger));
-    EXPECT_EQ(Ids(Table_Client().User_List), (std::vector<int>{Me, Third, Third}));
+    EXPECT_EQ(Ids(Table_Client().User_List), (std::vector<int>{Me, Third}));
     EXPECT_EQ(Find(IDs::Event_Leave_Room)->Get<std::string>("Message"), std::nullopt);
 
     TEvent_Wait_Join wait;
@@ -150,6 +151,26 @@ TEST_F(TTessaroClientTest, EnteringWaitingAndStartingKeepTheRoomsUsersAndSeats) 
     ASSERT_NO_FATAL_FAILURE(Deliver(IDs::Event_Start_Game, TRet_Start_Game(), start));
     EXPECT_EQ(Event_Ids(), (std::vector<IDs>{IDs::Ret_Start_Game, IDs::Event_Start_Game}));
     EXPECT_EQ(Table_Client().Player_List.size(), 4u);
+}
+
+// A server that keeps announcing users (new ones, or the same one again)
+// leaves a room's list at its cap, each user listed once.
+TEST_F(TTessaroClientTest, AFloodOfArrivalsListsEachUserOnceUpToTheCap) {
+    TRet_Enter_Room enter;
+    enter.User_ary = std::vector<TCmd_User>{User(Me, "阿明", 9000)};
+    ASSERT_TRUE(Handled(enter));
+    TEvent_Enter_Room arrive;
+    for (int round = 0; round < 3; ++round) {
+        for (int id = 1000; id < 1100; ++id) {
+            arrive.User = User(id, "客", 100);
+            ASSERT_TRUE(FServer.Send_Record(arrive));
+        }
+    }
+    ASSERT_TRUE(Handled(TRet_Test()));
+    const auto ids = Ids(Table_Client().User_List);
+    ASSERT_EQ(ids.size(), TTessaro_Client::kMax_User_List);
+    EXPECT_EQ(ids.front(), Me);
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
 }
 
 TEST_F(TTessaroClientTest, ARoundFromTheDealToTheRoundOverKeepsTheWholeTable) {

@@ -23,22 +23,49 @@ void Put_U32(std::uint8_t* p, std::uint32_t v) {
 
 constexpr std::size_t kHeader = 6; // S, J, B
 
+// One reused deflate stream.
+struct Deflater {
+    z_stream z{};
+    Deflater(int level, int strategy) {
+        if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy) != Z_OK)
+            throw std::runtime_error("deflateInit failed");
+    }
+    ~Deflater() { deflateEnd(&z); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // The deflated payload after the frame's 8 header bytes; its length, or 0.
+    std::size_t Run(std::string& payload, std::vector<std::uint8_t>& frame) {
+        uLong bound = deflateBound(&z, static_cast<uLong>(payload.size()));
+        if (frame.size() < bound + 8)
+            frame.resize(bound + 8);
+        deflateReset(&z);
+        z.next_in = reinterpret_cast<Bytef*>(payload.data());
+        z.avail_in = static_cast<uInt>(payload.size());
+        z.next_out = frame.data() + 8;
+        z.avail_out = static_cast<uInt>(frame.size() - 8);
+        if (::deflate(&z, Z_FINISH) != Z_STREAM_END)
+            return 0;
+        return z.total_out;
+    }
+};
+
 } // namespace
 
 struct FrameEncoder::Impl {
-    z_stream deflate{};
+    // The parameters of zlib's compress(): default level, 15-bit window, memLevel 8.
+    Deflater one_shot{Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY};
+    std::unique_ptr<Deflater> fast; // the fast profile only
     std::string payload;             // S, J, B, service id, message name, body
     std::vector<std::uint8_t> frame; // word, CRC, compressed payload
     std::uint32_t payload_length = 0;
     std::uint32_t word = 0;
     std::uint32_t crc = 0;
 
-    Impl() {
-        // The parameters of zlib's compress(): default level, 15-bit window, memLevel 8.
-        if (deflateInit(&deflate, Z_DEFAULT_COMPRESSION) != Z_OK)
-            throw std::runtime_error("deflateInit failed");
+    explicit Impl(Profile profile) {
+        if (profile == Profile::Fast)
+            fast = std::make_unique<Deflater>(1, Z_FIXED);
     }
-    ~Impl() { deflateEnd(&deflate); }
 
     // Starts the payload: room for S, J and B, then the two names.
     bool Begin(std::string_view cmd_id, std::string_view job_id) {
@@ -70,17 +97,12 @@ struct FrameEncoder::Impl {
     }
 
     std::size_t Deflate() {
-        uLong bound = deflateBound(&deflate, static_cast<uLong>(payload.size()));
-        if (frame.size() < bound + 8)
-            frame.resize(bound + 8);
-        deflateReset(&deflate);
-        deflate.next_in = reinterpret_cast<Bytef*>(payload.data());
-        deflate.avail_in = static_cast<uInt>(payload.size());
-        deflate.next_out = frame.data() + 8;
-        deflate.avail_out = static_cast<uInt>(frame.size() - 8);
-        if (::deflate(&deflate, Z_FINISH) != Z_STREAM_END)
-            return 0;
-        return deflate.total_out;
+        if (fast) {
+            std::size_t n = fast->Run(payload, frame);
+            if (n != 0 && n <= Fast_Limit)
+                return n;
+        }
+        return one_shot.Run(payload, frame);
     }
 
     std::size_t Copy() {
@@ -91,7 +113,7 @@ struct FrameEncoder::Impl {
     }
 };
 
-FrameEncoder::FrameEncoder() : impl_(std::make_unique<Impl>()) {}
+FrameEncoder::FrameEncoder(Profile profile) : impl_(std::make_unique<Impl>(profile)) {}
 FrameEncoder::~FrameEncoder() = default;
 
 std::span<const std::uint8_t> FrameEncoder::Encode(const TBase_Cmd& cmd) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,15 +15,26 @@ namespace net {
 // The length word holds the compressed payload length with bit 31 set; the
 // CRC covers the compressed bytes. The payload before compression is
 //   [S: 1][J: 1][B: int32][service id][message name][JSON body].
-// Compression is zlib's format at the default level, byte for byte what
-// zlib's one-shot compress gives; the deflate stream and the buffers are
-// reused, so a frame costs no allocation once the buffers have grown.
+// Compression is zlib's format. The default profile gives, byte for byte,
+// what zlib's one-shot compress gives (the client's frames). The fast
+// profile (the server's) deflates at level 1 with the fixed Huffman codes,
+// which builds no code tables and costs about half the time on a table
+// message for a tenth more bytes; a frame that comes out over Fast_Limit
+// bytes is deflated again the default way, so the largest messages stay as
+// small as before. Any inflater takes either. The deflate streams and the
+// buffers are reused, so a frame costs no allocation once the buffers have
+// grown.
 //
 // One encoder per sending thread. The returned bytes stay valid until the
 // next call.
 class FrameEncoder {
 public:
-    FrameEncoder();
+    enum class Profile { One_Shot, Fast };
+    // Fast frames whose deflated payload is over this are deflated again
+    // the one-shot way.
+    static constexpr std::size_t Fast_Limit = 1024;
+
+    explicit FrameEncoder(Profile profile = Profile::One_Shot);
     ~FrameEncoder();
     FrameEncoder(const FrameEncoder&) = delete;
     FrameEncoder& operator=(const FrameEncoder&) = delete;

@@ -58,7 +58,7 @@ void ClientService::Handle(Session& s, TBase_Cmd& cmd) {
 void ClientService::OnClosed(Session&) {}
 
 void ClientService::Refused(Session& s, const std::string& what) {
-    engine::Debug::Log("server: " + s.Name() + ": refused: " + what);
+    s.Refused(what);
 }
 
 // ---------------------------------------------------------------- sign-in
@@ -119,7 +119,7 @@ void ClientService::OnLogin(Session& s, TReq_Login& req) {
     }
     s.user = user;
     s.language = Str(req.Language);
-    engine::Debug::Log("server: " + s.Name() + ": signed in (" + kind + (created ? ", new user)" : ")"));
+    s.log.Log("signed in", s.Name(), "signed in (" + kind + (created ? ", new user)" : ")"));
     TRet_Login ret;
     ret.UID = user.uid;
     ret.NickName = user.nickname;
@@ -185,13 +185,21 @@ void ClientService::OnUpdate_ProFile(Session& s, TReq_Update_ProFile& req) {
 
 // ---------------------------------------------------------------- chat
 
+// A person's chat lines, of every kind, share one rate limit; the lines
+// over it are dropped. Each recipient may drop a line too when it reads too
+// slowly, so that no one is closed for what others say.
 void ClientService::Relay(Session& from, const TBase_Cmd& cmd) {
+    auto limit = FChatLimits.try_emplace(from.uid, FSettings.chat_burst, FSettings.chat_per_second).first;
+    if (!limit->second.Take(RateLimit::Clock::now()))
+        return from.log.Log("chat over the rate limit", from.Name(),
+                            cmd.Job_Id + " dropped: over the chat rate limit of " +
+                                std::to_string(FSettings.chat_per_second) + " a second");
     auto frame = FServer.Encode(cmd);
     FServer.ForEachSession([&](Session& to) {
         if (!to.SignedIn() || to.replaced)
             return;
         if (from.InRoom() ? (to.area_id == from.area_id && to.room_id == from.room_id) : true)
-            FServer.SendFrame(to, frame);
+            FServer.SendFrame(to, frame, &to != &from);
     });
 }
 

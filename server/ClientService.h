@@ -1,12 +1,14 @@
 #pragma once
 
 #include "server/GameServer.h"
+#include "server/RateLimit.h"
 #include "server/Service.h"
 #include "server/UploadServer.h"
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 class TBase_Cmd;
 struct TReq_Login;
@@ -43,7 +45,8 @@ public:
     void StartKeepAlive();
 
     // Sends to the sender's audience: the players of the same room, or every
-    // signed-in player when the sender is in the lobby.
+    // signed-in player when the sender is in the lobby; within the sender's
+    // chat rate limit.
     void Relay(Session& from, const TBase_Cmd& cmd);
 
 private:
@@ -67,6 +70,7 @@ private:
     Store& FStore;
     const Settings& FSettings;
     const UploadUrls& FUrls;
+    std::unordered_map<int, RateLimit> FChatLimits; // by user id: a new connection does not reset it
 };
 
 } // namespace server

@@ -4,11 +4,14 @@
 #include "net/FrameEncoder.h"
 #include "net/FrameReader.h"
 #include "net/TBase_Cmd.h"
+#include "server/LogLimiter.h"
+#include "server/RequestReader.h"
 #include "server/Service.h"
 #include "server/Settings.h"
 
 #include <asio.hpp>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <thread>
@@ -22,21 +25,16 @@ namespace {
 using Tcp = asio::ip::tcp;
 using Strand = asio::strand<asio::io_context::executor_type>;
 
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-
-// Each network thread checks and inflates whole frames in its own reader;
-// connections keep only the bytes of the frame they are reading.
-net::FrameReader& ThreadReader() {
-    thread_local net::FrameReader reader(GameServer::kMaxReceiveFrame + 8, GameServer::kMaxReceiveFrame);
-    return reader;
-}
-
+// The server's frames: level 1 with the fixed codes (see FrameEncoder.h).
 net::FrameEncoder& ThreadEncoder() {
-    thread_local net::FrameEncoder encoder;
+    thread_local net::FrameEncoder encoder(net::FrameEncoder::Profile::Fast);
     return encoder;
+}
+
+// Where a network thread reads the bytes of a frame before they join it.
+std::span<std::uint8_t> ThreadScratch() {
+    thread_local std::array<std::uint8_t, 16 * 1024> scratch;
+    return scratch;
 }
 
 // The frame's bytes to write, or empty (and logged, "server: <who>" first)
@@ -72,17 +70,19 @@ public:
 
     void Start();
     void ReadNext();                      // any thread: read the next frame once the last one was handled
-    void Send(std::string frame);         // a frame encoded already
+    void Send(std::string frame, bool may_drop); // a frame encoded already
     void SendMessage(OutMessage message); // framed and compressed on the connection's thread
     void Close(bool flush);
 
     Session session;
 
 private:
-    void ReadHeader();
-    void ReadPayload(std::size_t length);
+    void Read();
+    void WaitReadable();
+    void Readable();
+    void StartDeadline();
     void OnFrame();
-    void Queue(std::string frame);
+    void Queue(std::string frame, bool may_drop = false);
     void WriteNext();
     void Shutdown();
     void Lost(const std::string& why);
@@ -91,10 +91,15 @@ private:
     std::string FLabel; // "#id address:port": the I/O side's log name (the user id is the game thread's)
     Strand FStrand;
     Tcp::socket FSocket;
-    std::uint8_t FHeader[8] = {};
-    std::vector<std::uint8_t> FFrame;
+    RequestReader FRequests;
+    asio::steady_timer FDeadline; // of the frame being read, when it did not come in one piece
+    std::uint64_t FFrames = 0;    // frames read, so that a late deadline knows its frame is done
+    bool FDeadlineSet = false;
+    int FBadFrames = 0;
+    LogLimiter FLog; // the I/O side's lines
     std::deque<std::string> FWrites;
-    std::size_t FQueued = 0;
+    std::vector<std::string> FInFlight; // the frames of the write in progress
+    std::size_t FQueued = 0;            // bytes of FWrites and FInFlight
     bool FWriting = false;
     bool FCloseAfterWrites = false;
     bool FLost = false;
@@ -102,7 +107,8 @@ private:
 
 struct GameServer::Impl {
     explicit Impl(const Settings& s)
-        : settings(s), game(asio::make_strand(io)), acceptor(io), work(asio::make_work_guard(io)) {}
+        : settings(s), game(asio::make_strand(io)), acceptor(io), work(asio::make_work_guard(io)),
+          unfinished(static_cast<std::size_t>(s.unfinished_frame_bytes)) {}
 
     const Settings& settings;
     asio::io_context io;
@@ -111,6 +117,7 @@ struct GameServer::Impl {
     asio::executor_work_guard<asio::io_context::executor_type> work;
     std::vector<std::thread> threads;
     std::vector<Service*> services;
+    RequestReader::Budget unfinished; // the bytes of every connection's unfinished frames
     int port = 0;
     int next_id = 0;
 
@@ -135,13 +142,15 @@ struct GameServer::Impl {
 // ---------------------------------------------------------------- Connection
 
 Connection::Connection(GameServer::Impl& server, Tcp::socket socket, int id)
-    : FServer(server), FStrand(asio::make_strand(server.io)), FSocket(std::move(socket)) {
+    : FServer(server), FStrand(asio::make_strand(server.io)), FSocket(std::move(socket)),
+      FRequests(server.unfinished, GameServer::kMaxReceiveFrame), FDeadline(FStrand) {
     session.id = id;
     std::error_code ec;
     auto ep = FSocket.remote_endpoint(ec);
     session.peer = ec ? "?" : ep.address().to_string() + ":" + std::to_string(ep.port());
     FLabel = "#" + std::to_string(id) + " " + session.peer;
     FSocket.set_option(Tcp::no_delay(true), ec);
+    FSocket.non_blocking(true, ec);
 }
 
 void Connection::Start() {
@@ -149,87 +158,85 @@ void Connection::Start() {
 }
 
 void Connection::ReadNext() {
-    asio::post(FStrand, [self = shared_from_this()] { self->ReadHeader(); });
+    asio::post(FStrand, [self = shared_from_this()] { self->Read(); });
 }
 
-void Connection::ReadHeader() {
+void Connection::WaitReadable() {
+    FSocket.async_wait(Tcp::socket::wait_read,
+                       asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec) {
+                           if (ec)
+                               return self->Lost(ec.message());
+                           self->Read();
+                       }));
+}
+
+// Reads what the frame still lacks, never past it, as far as the socket has
+// bytes; then waits for more, or hands the complete frame on.
+void Connection::Read() {
     if (FLost)
         return;
-    asio::async_read(
-        FSocket, asio::buffer(FHeader),
-        asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec, std::size_t) {
-            if (ec)
-                return self->Lost(ec == asio::error::eof ? "closed by the client" : ec.message());
-            std::size_t length = ReadLe32(self->FHeader) & 0x7fffffffu;
-            if (length > GameServer::kMaxReceiveFrame)
-                return self->Lost("frame of " + std::to_string(length) + " bytes is over the limit");
-            self->ReadPayload(length);
-        }));
+    for (;;) {
+        auto scratch = ThreadScratch();
+        std::error_code ec;
+        std::size_t n =
+            FSocket.read_some(asio::buffer(scratch.data(), std::min(scratch.size(), FRequests.Wanted())), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            StartDeadline();
+            return WaitReadable();
+        }
+        if (ec)
+            return Lost(ec == asio::error::eof ? "closed by the client" : ec.message());
+        std::span<const std::uint8_t> bytes(scratch.data(), n);
+        std::string failure;
+        auto status = FRequests.Take(bytes, failure);
+        if (status == RequestReader::Failed)
+            return Lost(failure);
+        if (status == RequestReader::Complete)
+            return OnFrame();
+    }
 }
 
-void Connection::ReadPayload(std::size_t length) {
-    FFrame.resize(8 + length);
-    std::copy(std::begin(FHeader), std::end(FHeader), FFrame.begin());
-    asio::async_read(
-        FSocket, asio::buffer(FFrame.data() + 8, length),
-        asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec, std::size_t) {
-            if (ec)
-                return self->Lost(ec == asio::error::eof ? "closed by the client" : ec.message());
-            self->OnFrame();
-        }));
+// A frame that does not come in one piece has the frame time to complete.
+void Connection::StartDeadline() {
+    if (FDeadlineSet || !FRequests.InFrame())
+        return;
+    FDeadlineSet = true;
+    FDeadline.expires_after(FServer.settings.frame_time);
+    FDeadline.async_wait([self = shared_from_this(), frame = FFrames](std::error_code ec) {
+        if (ec || frame != self->FFrames)
+            return;
+        self->Lost("a frame did not complete within " + std::to_string(self->FServer.settings.frame_time.count()) +
+                   " ms");
+    });
 }
 
 void Connection::OnFrame() {
-    auto& reader = ThreadReader();
-    reader.Clear();
-    auto space = reader.Free_Space();
-    std::copy(FFrame.begin(), FFrame.end(), space.begin());
-    reader.Commit(FFrame.size());
-    if (FFrame.capacity() > 4096)
-        std::vector<std::uint8_t>().swap(FFrame); // a large frame does not keep its memory
-    auto result = reader.Next();
-    const auto& name = FLabel;
-    if (result.Kind == net::FrameReader::Error) {
-        reader.Clear();
-        return Lost("bad frame: " + result.Error);
+    ++FFrames;
+    if (FDeadlineSet) {
+        FDeadlineSet = false;
+        FDeadline.cancel();
     }
-    if (result.Kind != net::FrameReader::Frame) {
-        engine::Debug::Log("server: " + name + ": frame dropped (CRC mismatch)");
-        reader.Clear();
-        return ReadHeader();
+    auto request = FRequests.Decode(FServer.services);
+    if (!request.fatal.empty())
+        return Lost(request.fatal);
+    if (!request.cmd) {
+        FLog.Log(request.kind, FLabel, request.dropped);
+        if (++FBadFrames > GameServer::kMaxBadFrames)
+            return Lost(std::to_string(FBadFrames) + " frames that could not be taken");
+        return Read();
     }
-    auto message = net::FrameReader::Split(result.Payload);
-    std::shared_ptr<TBase_Cmd> cmd;
-    if (!message) {
-        engine::Debug::Log("server: " + name + ": frame dropped (payload lengths do not fit)");
-    } else if (auto* service = FServer.FindService(message->Cmd_Id); !service) {
-        engine::Debug::Log("server: " + name + ": unknown service \"" + std::string(message->Cmd_Id) + "\"");
-    } else {
-        try {
-            cmd = service->Decode(message->Job_Id, message->Body);
-            if (!cmd)
-                engine::Debug::Log("server: " + name + ": unknown message \"" + std::string(message->Cmd_Id) +
-                                   " " + std::string(message->Job_Id) + "\"");
-        } catch (const std::exception& e) {
-            engine::Debug::Log("server: " + name + ": " + std::string(message->Job_Id) +
-                               " does not decode: " + e.what());
-        }
-    }
-    reader.Clear();
-    if (!cmd)
-        return ReadHeader();
     // The next frame is read once the game thread has handled this one, so a
     // client that floods requests only ever has one waiting.
-    asio::post(FServer.game, [server = &FServer, self = shared_from_this(), cmd = std::move(cmd)]() mutable {
+    asio::post(FServer.game, [server = &FServer, self = shared_from_this(), cmd = std::move(request.cmd)]() mutable {
         server->Dispatch(self, std::move(cmd));
     });
 }
 
 // Both kinds of sends go through the connection's strand in the order the
 // game thread made them, so the frames keep that order on the wire.
-void Connection::Send(std::string frame) {
-    asio::post(FStrand, [self = shared_from_this(), frame = std::move(frame)]() mutable {
-        self->Queue(std::move(frame));
+void Connection::Send(std::string frame, bool may_drop) {
+    asio::post(FStrand, [self = shared_from_this(), frame = std::move(frame), may_drop]() mutable {
+        self->Queue(std::move(frame), may_drop);
     });
 }
 
@@ -244,9 +251,15 @@ void Connection::SendMessage(OutMessage message) {
     });
 }
 
-void Connection::Queue(std::string frame) {
+// A frame relayed from another player is dropped, not queued, while this
+// connection's queue is long: what others send never closes it.
+void Connection::Queue(std::string frame, bool may_drop) {
     if (FLost || FCloseAfterWrites)
         return;
+    if (may_drop && FQueued + frame.size() > GameServer::kMaxQueuedRelays) {
+        FLog.Log("relayed message dropped", FLabel, "relayed message dropped: the client reads too slowly");
+        return;
+    }
     FQueued += frame.size();
     if (FQueued > GameServer::kMaxQueuedBytes)
         return Lost("too many unsent replies (the client does not read)");
@@ -255,6 +268,7 @@ void Connection::Queue(std::string frame) {
         WriteNext();
 }
 
+// Every frame queued goes out in one gathered write.
 void Connection::WriteNext() {
     if (FLost) {
         FWrites.clear();
@@ -267,13 +281,22 @@ void Connection::WriteNext() {
         return;
     }
     FWriting = true;
+    FInFlight.clear();
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(FWrites.size());
+    for (auto& frame : FWrites) {
+        FInFlight.push_back(std::move(frame));
+        buffers.push_back(asio::buffer(FInFlight.back()));
+    }
+    FWrites.clear();
     asio::async_write(
-        FSocket, asio::buffer(FWrites.front()),
+        FSocket, buffers,
         asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec, std::size_t) {
-            // The buffer in flight stays queued until here, also when the
+            // The buffers in flight stay until here, also when the
             // connection was lost meanwhile.
-            self->FQueued -= self->FWrites.front().size();
-            self->FWrites.pop_front();
+            for (const auto& frame : self->FInFlight)
+                self->FQueued -= std::min(self->FQueued, frame.size());
+            self->FInFlight.clear();
             if (ec)
                 self->Lost("write failed: " + ec.message());
             self->WriteNext();
@@ -302,10 +325,12 @@ void Connection::Lost(const std::string& why) {
     FLost = true;
     std::error_code ec;
     FSocket.close(ec);
+    FDeadline.cancel();
     if (!FWriting) {
         FWrites.clear();
         FQueued = 0;
     }
+    FLog.LogHeldBack(FLabel);
     asio::post(FServer.game,
                [server = &FServer, self = shared_from_this(), why] { server->Closed(self, why); });
 }
@@ -352,6 +377,7 @@ void GameServer::Impl::Closed(const std::shared_ptr<Connection>& conn, const std
     engine::Debug::Log("server: " + session.Name() + ": connection closed: " + why);
     if (!connections.erase(session.id))
         return;
+    session.log.LogHeldBack(session.Name());
     session.closing = true;
     for (auto* service : services) {
         try {
@@ -444,11 +470,11 @@ std::string GameServer::Encode(const TBase_Cmd& cmd) {
     return WithinBound(ThreadEncoder().Encode(cmd), "", cmd.Job_Id);
 }
 
-void GameServer::SendFrame(Session& session, const std::string& frame) {
+void GameServer::SendFrame(Session& session, const std::string& frame, bool may_drop) {
     auto it = FImpl->connections.find(session.id);
     if (frame.empty() || it == FImpl->connections.end() || session.closing)
         return;
-    it->second->Send(frame);
+    it->second->Send(frame, may_drop);
 }
 
 // The game thread only writes the JSON; deflating it, the larger part of a

@@ -28,6 +28,12 @@ public:
     static constexpr std::size_t kMaxReceiveFrame = 64 * 1024;
     // A connection whose unsent replies pile up past this is closed.
     static constexpr std::size_t kMaxQueuedBytes = 256 * 1024;
+    // A message relayed from another player is dropped when the unsent
+    // frames of its recipient are over this.
+    static constexpr std::size_t kMaxQueuedRelays = 64 * 1024;
+    // A connection that sent more frames than this that could not be taken
+    // (bad CRC, unknown service or message, a body that does not decode) is closed.
+    static constexpr int kMaxBadFrames = 16;
 
     explicit GameServer(const Settings& settings);
     ~GameServer();
@@ -50,7 +56,9 @@ public:
     // The frame of a message for many recipients: encoded once, empty (and
     // logged) when it is over kMaxSendFrame.
     std::string Encode(const TBase_Cmd& cmd);
-    void SendFrame(Session& session, const std::string& frame);
+    // may_drop: a message relayed from another player, dropped when the
+    // connection has a long queue rather than letting it close the connection.
+    void SendFrame(Session& session, const std::string& frame, bool may_drop = false);
     // Sends every queued reply first when flush is set, then closes.
     void Close(Session& session, bool flush);
     Session* FindSession(int id);

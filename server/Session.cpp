@@ -9,4 +9,9 @@ std::string Session::Name() const {
     return name;
 }
 
+void Session::Refused(const std::string& what) {
+    // The kind is the request's name, the first word.
+    log.Log("refused " + what.substr(0, what.find_first_of(" :")), Name(), "refused: " + what);
+}
+
 } // namespace server

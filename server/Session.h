@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/LogLimiter.h"
 #include "server/Store.h"
 
 #include <string>
@@ -20,11 +21,14 @@ struct Session {
     int pings_unanswered = 0;
     bool closing = false;  // no more messages are handled once set
     bool replaced = false; // the user signed in elsewhere; uid stays for the services' clean-up
+    LogLimiter log;        // the game thread's lines about this connection
 
     bool SignedIn() const { return uid != 0; }
     bool InRoom() const { return room_id != 0; }
     // "#12 127.0.0.1:40000 uid 7" for log lines
     std::string Name() const;
+    // Logs "server: <name>: refused: <what>", a few of each request name.
+    void Refused(const std::string& what);
 };
 
 } // namespace server

@@ -30,6 +30,14 @@ struct Settings {
     int io_threads = 2;
     int rooms_per_area = 30; // rooms of each lobby area, and so its tables
 
+    // A frame that does not arrive whole within this closes its connection;
+    // the unfinished frames of all connections hold at most these bytes.
+    std::chrono::milliseconds frame_time{5000};
+    int unfinished_frame_bytes = 16 * 1024 * 1024;
+    // A person's chat lines: a burst of this many, then this many a second.
+    int chat_burst = 5;
+    int chat_per_second = 2;
+
     std::chrono::milliseconds ping_interval{10000};
     int ping_misses = 3; // unanswered pings before the connection is closed
 

@@ -66,7 +66,7 @@ std::shared_ptr<TBase_Cmd> TitleService::Decode(std::string_view job_id, std::st
 void TitleService::Handle(Session& s, TBase_Cmd& cmd) {
     const auto& job = cmd.Job_Id;
     if (!s.SignedIn()) {
-        engine::Debug::Log("server: " + s.Name() + ": refused: " + job + " before sign-in");
+        s.Refused(job + " before sign-in");
         return;
     }
     if (job == "TReq_Title_Data")
@@ -85,7 +85,7 @@ void TitleService::Handle(Session& s, TBase_Cmd& cmd) {
         return OnLeaderBoard_Data(s, static_cast<TReq_LeaderBoard_Data&>(cmd));
     if (job == "TReq_Update_LeaderBoard")
         return OnUpdate_LeaderBoard(s, static_cast<TReq_Update_LeaderBoard&>(cmd));
-    engine::Debug::Log("server: " + s.Name() + ": refused: " + job + " is not a request the server takes");
+    s.Refused(job + " is not a request the server takes");
 }
 
 // ---------------------------------------------------------------- figures
@@ -116,15 +116,13 @@ void TitleService::OnFree_Chip(Session& s, TReq_Free_Chip& req) {
     // The reply has no error fields: a refused claim answers the unchanged total.
     TRet_Free_Chip ret;
     if (req.Type != 1) {
-        engine::Debug::Log("server: " + s.Name() + ": refused: free chips of type " +
-                           std::to_string(req.Type));
+        s.Refused("free chips of type " + std::to_string(req.Type));
     } else if (auto total =
                    FStore.ClaimFreeChips(s.uid, text::LocalDay(Now()), FSettings.free_chip_daily_limit,
                                          FSettings.free_chip_amount)) {
         s.user.chip = *total;
     } else {
-        engine::Debug::Log("server: " + s.Name() + ": refused: free chips, daily limit of " +
-                           std::to_string(FSettings.free_chip_daily_limit) + " reached");
+        s.Refused("free chips, daily limit of " + std::to_string(FSettings.free_chip_daily_limit) + " reached");
     }
     ret.Chip = s.user.chip;
     FServer.Send(s, ret);
@@ -215,8 +213,8 @@ void TitleService::OnRoom_List(Session& s, TReq_Room_List& req) {
             ret.Room_Data_ary->push_back(std::move(data));
         }
     } else {
-        engine::Debug::Log("server: " + s.Name() + ": TReq_Room_List of unknown area " +
-                           std::to_string(req.Area_Id));
+        s.log.Log("room list of unknown area", s.Name(),
+                  "TReq_Room_List of unknown area " + std::to_string(req.Area_Id));
     }
     FServer.Send(s, ret);
 }

@@ -659,7 +659,7 @@ void Table::FinishRound() {
 // ---------------------------------------------------------------- requests
 
 void Table::Refused(Session& s, const std::string& what) {
-    engine::Debug::Log("server: " + s.Name() + ": refused: " + what);
+    s.Refused(what);
 }
 
 std::optional<Action> Table::ActionOf(const TBase_Cmd& cmd, int seat_no) const {

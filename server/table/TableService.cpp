@@ -50,7 +50,7 @@ Table* TableService::Find(int area_id, int room_id) {
 void TableService::Handle(Session& s, TBase_Cmd& cmd) {
     const auto& job = cmd.Job_Id;
     if (!s.SignedIn()) {
-        engine::Debug::Log("server: " + s.Name() + ": refused: " + job + " before sign-in");
+        s.Refused(job + " before sign-in");
         return;
     }
     if (job == "TReq_Enter_Room")
@@ -61,7 +61,7 @@ void TableService::Handle(Session& s, TBase_Cmd& cmd) {
     }
     Table* table = s.InRoom() ? Find(s.area_id, s.room_id) : nullptr;
     if (!table) {
-        engine::Debug::Log("server: " + s.Name() + ": refused: " + job + " when not at a table");
+        s.Refused(job + " when not at a table");
         return;
     }
     int area_id = s.area_id, room_id = s.room_id;
@@ -79,7 +79,7 @@ void TableService::OnClosed(Session& s) {
 }
 
 void TableService::Refuse(Session& s, const std::string& message) {
-    engine::Debug::Log("server: " + s.Name() + ": refused: TReq_Enter_Room: " + message);
+    s.Refused("TReq_Enter_Room: " + message);
     TEvent_Leave_Room ev;
     ev.UId = s.uid;
     ev.Message = message;

@@ -55,7 +55,7 @@ struct Deflater {
 struct FrameEncoder::Impl {
     // The parameters of zlib's compress(): default level, 15-bit window, memLevel 8.
     Deflater one_shot{Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY};
-    std::unique_ptr<Deflater> fast; // the fast profile only
+    std::unique_ptr<Deflater> fast;  // the fast profile only
     std::string payload;             // S, J, B, service id, message name, body
     std::vector<std::uint8_t> frame; // word, CRC, compressed payload
     std::uint32_t payload_length = 0;

@@ -192,8 +192,9 @@ void ClientService::Relay(Session& from, const TBase_Cmd& cmd) {
     auto limit = FChatLimits.try_emplace(from.uid, FSettings.chat_burst, FSettings.chat_per_second).first;
     if (!limit->second.Take(RateLimit::Clock::now()))
         return from.log.Log("chat over the rate limit", from.Name(),
-                            cmd.Job_Id + " dropped: over the chat rate limit of " +
-                                std::to_string(FSettings.chat_per_second) + " a second");
+                            "chat dropped: over the rate limit of " +
+                                std::to_string(FSettings.chat_per_second) + " lines a second",
+                            1);
     auto frame = FServer.Encode(cmd);
     FServer.ForEachSession([&](Session& to) {
         if (!to.SignedIn() || to.replaced)

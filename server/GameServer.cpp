@@ -69,9 +69,9 @@ public:
     Connection(GameServer::Impl& server, Tcp::socket socket, int id);
 
     void Start();
-    void ReadNext();                      // any thread: read the next frame once the last one was handled
+    void ReadNext(); // any thread: read the next frame once the last one was handled
     void Send(std::string frame, bool may_drop); // a frame encoded already
-    void SendMessage(OutMessage message); // framed and compressed on the connection's thread
+    void SendMessage(OutMessage message);        // framed and compressed on the connection's thread
     void Close(bool flush);
 
     Session session;
@@ -205,8 +205,8 @@ void Connection::StartDeadline() {
     FDeadline.async_wait([self = shared_from_this(), frame = FFrames](std::error_code ec) {
         if (ec || frame != self->FFrames)
             return;
-        self->Lost("a frame did not complete within " + std::to_string(self->FServer.settings.frame_time.count()) +
-                   " ms");
+        self->Lost("a frame did not complete within " +
+                   std::to_string(self->FServer.settings.frame_time.count()) + " ms");
     });
 }
 
@@ -227,9 +227,10 @@ void Connection::OnFrame() {
     }
     // The next frame is read once the game thread has handled this one, so a
     // client that floods requests only ever has one waiting.
-    asio::post(FServer.game, [server = &FServer, self = shared_from_this(), cmd = std::move(request.cmd)]() mutable {
-        server->Dispatch(self, std::move(cmd));
-    });
+    asio::post(FServer.game,
+               [server = &FServer, self = shared_from_this(), cmd = std::move(request.cmd)]() mutable {
+                   server->Dispatch(self, std::move(cmd));
+               });
 }
 
 // Both kinds of sends go through the connection's strand in the order the
@@ -565,6 +566,10 @@ void GameServer::Cancel(TimerId id) {
         return;
     it->second->cancel();
     FImpl->timers.erase(it);
+}
+
+std::size_t GameServer::UnfinishedFrameBytes() const {
+    return FImpl->unfinished.held.load();
 }
 
 void GameServer::Post(std::function<void()> fn) {

@@ -80,6 +80,8 @@ public:
     // ---- any thread ----
     // Runs fn on the game thread.
     void Post(std::function<void()> fn);
+    // The bytes that the frames still coming in hold, over every connection.
+    std::size_t UnfinishedFrameBytes() const;
 
     // The size of the frame that Send would write (tests of the bound).
     static std::size_t FrameSize(const TBase_Cmd& cmd);

@@ -17,9 +17,9 @@ LogLimiter::Kind& LogLimiter::Find(std::string_view kind) {
     return FKinds.back();
 }
 
-bool LogLimiter::Allow(std::string_view kind) {
+bool LogLimiter::Allow(std::string_view kind, int lines) {
     auto& k = Find(kind);
-    if (k.written < kLinesPerKind) {
+    if (k.written < lines) {
         ++k.written;
         return true;
     }
@@ -27,16 +27,16 @@ bool LogLimiter::Allow(std::string_view kind) {
     return false;
 }
 
-void LogLimiter::Log(std::string_view kind, const std::string& who, const std::string& text) {
-    if (Allow(kind))
+void LogLimiter::Log(std::string_view kind, const std::string& who, const std::string& text, int lines) {
+    if (Allow(kind, lines))
         engine::Debug::Log("server: " + who + ": " + text);
 }
 
 void LogLimiter::LogHeldBack(const std::string& who) const {
     for (const auto& k : FKinds)
         if (k.held > 0)
-            engine::Debug::Log("server: " + who + ": " + std::to_string(k.held) + " more lines of \"" + k.name +
-                               "\" not logged");
+            engine::Debug::Log("server: " + who + ": " + std::to_string(k.held) + " more lines of \"" +
+                               k.name + "\" not logged");
 }
 
 long LogLimiter::HeldBack() const {

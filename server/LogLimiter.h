@@ -16,10 +16,12 @@ public:
     static constexpr int kLinesPerKind = 3;
     static constexpr std::size_t kKinds = 24;
 
-    // True when a line of this kind may be written; counts it otherwise.
-    bool Allow(std::string_view kind);
+    // True when a line of this kind may be written (at most `lines` of
+    // it); counts it otherwise.
+    bool Allow(std::string_view kind, int lines = kLinesPerKind);
     // Writes the line ("server: " + who + ": " + text) when its kind may be.
-    void Log(std::string_view kind, const std::string& who, const std::string& text);
+    void Log(std::string_view kind, const std::string& who, const std::string& text,
+             int lines = kLinesPerKind);
     // One line per kind with lines held back, "server: <who>: N more lines of
     // \"<kind>\" not logged"; none when nothing was held back.
     void LogHeldBack(const std::string& who) const;

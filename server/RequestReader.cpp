@@ -66,17 +66,19 @@ bool RequestReader::Reserve(std::size_t bytes, std::string& failure) {
     if (bytes <= FHeld)
         return true;
     // Doubling, but never past the frame: the buffer follows the bytes in.
-    std::size_t target = std::min(FrameLength(), std::max(bytes, 2 * FHeld));
-    std::size_t more = target - FHeld;
-    if (FBudget.held.fetch_add(more) + more > FBudget.limit) {
+    // When the budget has no room for the doubled size, just the bytes.
+    for (std::size_t target : {std::min(FrameLength(), std::max(bytes, 2 * FHeld)), bytes}) {
+        std::size_t more = target - FHeld;
+        if (FBudget.held.fetch_add(more) + more <= FBudget.limit) {
+            FHeld = target;
+            FFrame.reserve(target);
+            return true;
+        }
         FBudget.held.fetch_sub(more);
-        failure = "the unfinished frames of all connections hold the most bytes they may (" +
-                  std::to_string(FBudget.limit) + ")";
-        return false;
     }
-    FHeld = target;
-    FFrame.reserve(target);
-    return true;
+    failure = "the unfinished frames of all connections hold the most bytes they may (" +
+              std::to_string(FBudget.limit) + ")";
+    return false;
 }
 
 void RequestReader::Release() {

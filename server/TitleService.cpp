@@ -122,7 +122,8 @@ void TitleService::OnFree_Chip(Session& s, TReq_Free_Chip& req) {
                                          FSettings.free_chip_amount)) {
         s.user.chip = *total;
     } else {
-        s.Refused("free chips, daily limit of " + std::to_string(FSettings.free_chip_daily_limit) + " reached");
+        s.Refused("free chips, daily limit of " + std::to_string(FSettings.free_chip_daily_limit) +
+                  " reached");
     }
     ret.Chip = s.user.chip;
     FServer.Send(s, ret);

@@ -271,3 +271,32 @@ TEST(FrameReader, SplitChecksTheAnnouncedLengths) {
 }
 
 } // namespace
+
+// The server's fast frames are other bytes than one-shot compress but read
+// back the same; a frame that comes out large is deflated the one-shot way.
+TEST(FrameEncoder, FastFramesReadBackAndLargeOnesAreOneShotCompress) {
+    net::FrameEncoder fast(net::FrameEncoder::Profile::Fast);
+    net::FrameEncoder one_shot;
+    std::uint32_t seed = 3;
+    for (std::size_t n : {0u, 10u, 600u, 1500u, 4000u, 20000u}) {
+        std::string body(n, 'x');
+        for (auto& ch : body) {
+            seed = seed * 1664525u + 1013904223u;
+            ch = static_cast<char>('a' + (seed >> 8) % 26);
+        }
+        auto frame = fast.Encode("TTessaro_Service", "TEvent_PutPa", body);
+        std::vector<std::uint8_t> fast_bytes(frame.begin(), frame.end());
+        auto reference = one_shot.Encode("TTessaro_Service", "TEvent_PutPa", body);
+        net::FrameReader reader(32768);
+        std::memcpy(reader.Free_Space().data(), fast_bytes.data(), fast_bytes.size());
+        reader.Commit(fast_bytes.size());
+        auto r = reader.Next();
+        ASSERT_EQ(r.Kind, net::FrameReader::Frame) << n;
+        EXPECT_EQ(net::FrameReader::Split(r.Payload)->Body, body) << n;
+        EXPECT_EQ(Get_U32(fast_bytes.data()) >> 31, 1u) << n;
+        bool large = fast_bytes.size() - 8 > net::FrameEncoder::Fast_Limit;
+        EXPECT_TRUE(!large ||
+                    std::equal(reference.begin(), reference.end(), fast_bytes.begin(), fast_bytes.end()))
+            << n;
+    }
+}

@@ -33,11 +33,14 @@ protected:
         core.reset();
     }
 
-    std::unique_ptr<TestClient> Connect() { return std::make_unique<TestClient>(core->Port()); }
+    std::unique_ptr<TestClient> Connect(int receive_buffer = 0) {
+        return std::make_unique<TestClient>(core->Port(), receive_buffer);
+    }
 
     // A connection signed in as the guest of that device.
-    std::unique_ptr<TestClient> Guest(const std::string& device, TRet_Login* reply = nullptr) {
-        auto c = Connect();
+    std::unique_ptr<TestClient> Guest(const std::string& device, TRet_Login* reply = nullptr,
+                                      int receive_buffer = 0) {
+        auto c = Connect(receive_buffer);
         TReq_Login req;
         req.Device_ID = device;
         req.Language = "zh_TW";

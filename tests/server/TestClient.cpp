@@ -17,8 +17,10 @@
 
 namespace server::test {
 
-TestClient::TestClient(int port) : FReader(net::FrameReader::Client_Frame_Limit) {
+TestClient::TestClient(int port, int receive_buffer) : FReader(net::FrameReader::Client_Frame_Limit) {
     FFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receive_buffer > 0)
+        ::setsockopt(FFd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));

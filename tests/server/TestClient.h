@@ -20,7 +20,8 @@ namespace server::test {
 // fit in 2048 bytes), and the decoders of the services.
 class TestClient {
 public:
-    explicit TestClient(int port);
+    // receive_buffer: the socket's receive buffer in bytes (0: the system's).
+    explicit TestClient(int port, int receive_buffer = 0);
     ~TestClient();
 
     void Send(const TBase_Cmd& cmd);

@@ -185,6 +185,10 @@ void HttpClient::AbortAll() {
         curl_mime_free(t.mime);
         t.request->Abort("aborted");
     }
+    // A new multi handle closes the connections kept for reuse, so a server
+    // that stops next does not wait for its idle keep-alive connections.
+    curl_multi_cleanup(s.multi);
+    s.multi = curl_multi_init();
 }
 
 void HttpClient::SetExtraCaFile(std::filesystem::path file) {

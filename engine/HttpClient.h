@@ -26,7 +26,8 @@ public:
     static void Poll();
     // Transfers not finished yet.
     static std::size_t Pending();
-    // Ends every transfer as a network error (at exit, or between tests).
+    // Ends every transfer as a network error and closes the connections kept
+    // for reuse (at exit, or between tests).
     static void AbortAll();
 
     // An extra CA certificate file (PEM) trusted in addition to the system's;

@@ -79,6 +79,11 @@ void Read_Config_File(const std::filesystem::path& file, TClient_Config& config,
             if (!port_given) {
                 config.Port = value;
             }
+        } else if (key == "upload_port") {
+            Check_Port(value, where);
+            config.Upload_Port = std::stoi(value);
+        } else if (key == "upload_token") {
+            config.Upload_Token = value;
         }
         config.File_Settings[key] = value; // other parts of the client read their own keys
     }

@@ -27,10 +27,16 @@ struct TClient_Config {
 
     static constexpr const char* Default_Host = "127.0.0.1";
     static constexpr const char* Default_Port = "9500";
-    static constexpr int Upload_Port = 19501;
+    static constexpr int Default_Upload_Port = 19501;
+    // The access text the upload endpoint expects with a voice message; the
+    // server's "upload_token" setting, the same by default.
+    static constexpr const char* Default_Upload_Token = "tessa";
 
     std::string Host = Default_Host;
     std::string Port = Default_Port;
+    // The config file's "upload_port" and "upload_token" lines.
+    int Upload_Port = Default_Upload_Port;
+    std::string Upload_Token = Default_Upload_Token;
     std::filesystem::path Data_Dir;
     std::filesystem::path Config_Dir;
     // Every "key = value" line of the config file, also those of other parts
@@ -48,7 +54,7 @@ struct TClient_Config {
     static const TClient_Config& Current();
     static void Set_Current(TClient_Config config);
 
-    // "https://HOST:19501/".
+    // "https://HOST:UPLOAD_PORT/" (19501 unless the config file says otherwise).
     std::string Upload_Url() const;
     // The preference store's file in the data folder.
     std::filesystem::path Prefs_File() const;

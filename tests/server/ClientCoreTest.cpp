@@ -3,10 +3,9 @@
 // shows comes out of the server's replies as the client reads them.
 
 #include "MediaSamples.h"
-#include "ServerFixture.h"
+#include "SignedInFixture.h"
 #include "UploadForms.h"
 
-#include "engine/PlayerPrefs.h"
 #include "lobby/TLeaderBoard_Datas.h"
 #include "lobby/TMarquees.h"
 #include "lobby/TTitle_Client.h"
@@ -18,47 +17,19 @@
 #include "session/TClient_Config.h"
 #include "session/THelper.h"
 #include "session/TUsers.h"
-#include "support/Wait.h"
 
-#include <filesystem>
-#include <fstream>
 #include <httplib.h>
 
 namespace server {
 namespace {
 
-using IDs = TEventArgs::IDs;
-
-class ClientCoreTest : public test::ServerFixture {
+class ClientCoreTest : public test::SignedInFixture {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
-        StartServer();
+        SignedInFixture::SetUp();
         TTitle_Client::Instance(); // registered before the first lobby reply
-        std::filesystem::path home = dir.Path() + "/client";
-        std::filesystem::create_directories(home);
-        std::ofstream(home / "tessaro.conf") << "device_id = core-device\n";
-        TClient_Config::Flags flags;
-        flags.Data_Dir = home;
-        flags.Port = std::to_string(core->Port());
-        TClient_Config::Set_Current(TClient_Config::Load(flags));
-        engine::PlayerPrefs::Open(TClient_Config::Current().Prefs_File());
-        subscription =
-            TEventArgs::OnEventArgs().Subscribe([this](const TEventArgs& e) { events.push_back(e); });
-        Client().Error_Messag.clear();
     }
-
-    void TearDown() override {
-        Client().Req_Logout();
-        for (int i = 0; i < 5; ++i)
-            Client().Update();
-        subscription.Cancel();
-        Client().Error_Messag.clear();
-        Client().Binding_Type("");
-        Client().Binding_Account.reset();
-        Client().Binding_Picture_Url.reset();
-        ServerFixture::TearDown();
-    }
+    std::string Device() const override { return "core-device"; }
 
     // A client of the upload endpoint that trusts the server's own CA.
     std::unique_ptr<httplib::SSLClient> Uploads() {
@@ -82,39 +53,7 @@ protected:
         return url.rfind(base, 0) == 0 ? url.substr(base.size()) : "?";
     }
 
-    static TClient& Client() { return TClient::Instance(); }
     static TTitle_Client& Title() { return TTitle_Client::Instance(); }
-    static TUser& Owner() { return *TUsers::Instance().Owner(); }
-
-    // Runs client frames until an event with the id arrives after `from`;
-    // the event, or null after 5 s.
-    const TEventArgs* Until(IDs id, std::size_t from) {
-        auto find = [&]() -> const TEventArgs* {
-            for (std::size_t i = from; i < events.size(); ++i)
-                if (events[i].ID == id)
-                    return &events[i];
-            return nullptr;
-        };
-        test_support::Pump_Until([] { Client().Update(); }, [&] { return find() != nullptr; });
-        return find();
-    }
-    // Makes the request and waits for the event its reply raises.
-    template <class Request> const TEventArgs* Ask(IDs reply, Request request) {
-        auto from = events.size();
-        request();
-        return Until(reply, from);
-    }
-
-    void SignIn() {
-        ASSERT_EQ(Client().Connect_Srevr(), 0);
-        ASSERT_TRUE(Until(IDs::Ret_Connected, 0));
-        auto* login = Ask(IDs::Ret_Login, [] { Client().Req_Login(); });
-        ASSERT_TRUE(login);
-        ASSERT_FALSE(login->Get<bool>("Error")) << login->Get<std::string>("Error_Message").value_or("");
-    }
-
-    std::vector<TEventArgs> events;
-    engine::Subscription subscription;
 };
 
 TEST_F(ClientCoreTest, TheClientSignsInAndReadsTheLobbyFiguresChipsAndRooms) {

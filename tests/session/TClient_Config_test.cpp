@@ -38,7 +38,8 @@ protected:
 
 TEST_F(ClientConfigTest, HostComesFromFlagThenEnvironmentThenFileThenDefault) {
     const auto data = FDir / "data";
-    Conf(data, "# development box\nhost = 10.1.2.3\n\nport=9600\nad_banner_id = abc\n");
+    Conf(data, "# development box\nhost = 10.1.2.3\n\nport=9600\nad_banner_id = abc\nupload_port = 19600\n"
+               "upload_token = qwert\n");
     TClient_Config::Flags flags;
     flags.Data_Dir = data;
 
@@ -52,6 +53,8 @@ TEST_F(ClientConfigTest, HostComesFromFlagThenEnvironmentThenFileThenDefault) {
     EXPECT_EQ(from_file.Host, "10.1.2.3");
     EXPECT_EQ(from_file.Port, "9600");
     EXPECT_EQ(from_file.File_Settings.at("ad_banner_id"), "abc");
+    EXPECT_EQ(from_file.Upload_Url(), "https://10.1.2.3:19600/");
+    EXPECT_EQ(from_file.Upload_Token, "qwert");
     flags.Port = "9700";
     EXPECT_EQ(TClient_Config::Load(flags, Env()).Port, "9700");
 
@@ -61,6 +64,7 @@ TEST_F(ClientConfigTest, HostComesFromFlagThenEnvironmentThenFileThenDefault) {
     EXPECT_EQ(defaults.Host, "127.0.0.1");
     EXPECT_EQ(defaults.Port, "9500");
     EXPECT_EQ(defaults.Upload_Url(), "https://127.0.0.1:19501/");
+    EXPECT_EQ(defaults.Upload_Token, "tessa"); // the development server's default
 }
 
 TEST_F(ClientConfigTest, FoldersFollowXdgUnlessTheDataFolderIsGiven) {
@@ -104,6 +108,8 @@ TEST_F(ClientConfigTest, BadSettingsAreRefusedWithTheirSource) {
         {"file host", std::nullopt, std::nullopt, nullptr, "host = a/b\n", "tessaro.conf line 1"},
         {"file line without =", std::nullopt, std::nullopt, nullptr, "\nhost 1.2.3.4\n",
          "tessaro.conf line 2"},
+        {"file upload port", std::nullopt, std::nullopt, nullptr, "upload_port = 70000\n",
+         "tessaro.conf line 1"},
     };
     for (const auto& c : cases) {
         TClient_Config::Flags flags;

@@ -12,6 +12,7 @@
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlMixer.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "table/TService_Clients.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -52,6 +53,7 @@ public:
         if (!Open_Output(face.value_or(engine::SdlFonts::Face{}))) {
             return 1;
         }
+        TService_Clients::Register();
         ShellPreview::Register(options_.autoplay);
         if (!engine::SceneManager::LoadScene(options_.scene)) {
             std::cerr << "tessaro: no scene \"" << options_.scene << "\"\n";

@@ -14,6 +14,7 @@
 #include "engine/PlayerPrefs.h"
 #include "session/TClient.h"
 #include "session/TClient_Config.h"
+#include "table/TService_Clients.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     engine::Debug::SetSink([&console](std::string_view line) { console.Print("log", line); });
     TClient_Config::Set_Current(config);
     engine::PlayerPrefs::Open(config.Prefs_File());
+    TService_Clients::Register();
     TClient& client = TClient::Instance();
     console.Set_Frame([&client] { client.Update(); });
 

@@ -126,6 +126,14 @@ def save_png(im, root, path, dither=False):
     return full
 
 
+def add_sprite(root, cat, path, role, picture, dither=False):
+    """Writes a sprite and its catalogue line. picture: an image, or an image and its
+    nine-slice border (the frames that windows stretch)."""
+    im = picture[0] if isinstance(picture, tuple) else picture
+    save_png(im, root, path, dither=dither)
+    cat.add("sprite", path, role)
+
+
 def _encode(im):
     import io
 

@@ -1,18 +1,21 @@
 """The lobby's art: game logo, area logos and tiles with the recommend mark and railing,
-room tiles with their seat pictures, the news strip, the free-chip picture."""
+room tiles with their seat pictures, the news strip, the free-chip picture, the top bar and
+its figure plates, and the leaderboard window, detail card and cells."""
 
 import math
 
-from PIL import Image, ImageDraw
+import numpy as np
+from PIL import Image, ImageDraw, ImageFilter
 
 import draw as k
-from common import SCALE, draw_text_centered, fit_font, font, save_png
-from table import GOLD
+import material as m
+from common import SCALE, add_sprite, draw_text_centered, font
+from table import ribbon
 
 AREA = [
-    ("新手場", (60, 170, 110), (20, 90, 60)),
-    ("專業場", (60, 120, 210), (20, 40, 110)),
-    ("富豪場", (220, 70, 50), (110, 20, 20)),
+    ("新手場", (60, 170, 110), (14, 80, 54)),
+    ("專業場", (60, 120, 210), (16, 36, 106)),
+    ("富豪場", (220, 70, 50), (100, 16, 16)),
 ]
 
 
@@ -30,129 +33,221 @@ def game_logo():
 
 
 def area_logo(i):
+    """The room panel's heading for an area: its name and one to three stars on a ribbon in
+    the area's colour."""
     name, light, dark = AREA[i]
     w, h = 320 * SCALE, 96 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
-    g = k.linear_gradient(W, H, light + (255,), dark + (255,))
-    k.paste_rounded(im, g, (0, H * 0.1, W - 1, H * 0.9), H * 0.4)
-    d = ImageDraw.Draw(im)
-    d.rounded_rectangle((0, H * 0.1, W - 1, H * 0.9), radius=H * 0.4, outline=GOLD, width=int(H * 0.05))
-    for j in range(i + 1):  # one to three stars by rank
-        cx = W * 0.14 + j * W * 0.07 - (i * W * 0.035)
-        d.polygon(k.star(cx, H * 0.5, H * 0.16, H * 0.07), fill=GOLD)
-    draw_text_centered(d, (W * 0.6, H * 0.5), name, font("serif-bold", int(H * 0.46)), (255, 255, 255, 255),
-                       stroke=int(H * 0.02), stroke_fill=(40, 10, 0, 255))
-    return k.finish(im)
+    im = ribbon(w, h, light, dark, f"logo{i}", body=(0.1, 0.9, 0.12, 0.78), drop=0.16)
+    big = k.canvas(w, h)
+    d = ImageDraw.Draw(big)
+    W, H = big.size
+    for j in range(i + 1):
+        cx = W * 0.2 + (j - i / 2) * W * 0.055
+        d.polygon(k.star(cx, H * 0.45, H * 0.13, H * 0.055), fill=m.GOLD_LIGHT + (255,), outline=m.GOLD_DARK + (255,))
+    draw_text_centered(d, (W * 0.58, H * 0.45), name, font("serif-bold", int(H * 0.42)), (255, 248, 224, 255),
+                       stroke=int(H * 0.025), stroke_fill=(40, 10, 0, 255))
+    im.alpha_composite(k.finish(big))
+    return m.drop_shadow(im, (0, 2 * SCALE), 2 * SCALE, 0.5)
 
 
 def area_tile(i):
+    """An area's tile: a gold-framed card in the area's colour over the coin lattice, its name
+    on a plaque, one to three stars, a large piece on a halo, and a dark band at the bottom
+    for the player count and the bets (written by the scene), marked with small icons."""
     name, light, dark = AREA[i]
     w, h = 300 * SCALE, 380 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
-    g = k.linear_gradient(W, H, light + (255,), dark + (255,))
-    k.paste_rounded(im, g, (0, 0, W - 1, H - 1), W * 0.08)
-    d = ImageDraw.Draw(im)
-    d.rounded_rectangle((0, 0, W - 1, H - 1), radius=W * 0.08, outline=GOLD, width=int(W * 0.02))
-    # a big piece in the middle: 兵, 馬, 帥 by area
-    ch = "兵馬帥"[i]
-    r = W * 0.28
-    cx, cy = W / 2, H * 0.42
-    d.ellipse((cx - r, cy - r + W * 0.03, cx + r, cy + r + W * 0.03), fill=(104, 68, 34, 255))
-    d.ellipse((cx - r, cy - r, cx + r, cy + r), fill=(246, 231, 196, 255))
-    d.ellipse((cx - r * 0.8, cy - r * 0.8, cx + r * 0.8, cy + r * 0.8), outline=(178, 24, 24, 255),
-              width=int(r * 0.07))
-    draw_text_centered(d, (cx, cy), ch, font("serif-bold", int(r * 1.0)), (178, 24, 24, 255))
-    draw_text_centered(d, (W / 2, H * 0.12), name, font("serif-bold", int(H * 0.09)), (255, 255, 255, 255),
-                       stroke=int(H * 0.006), stroke_fill=(40, 10, 0, 255))
-    # band for the guest count and the bets, written by the scene
-    d.rounded_rectangle((W * 0.08, H * 0.72, W * 0.92, H * 0.94), radius=W * 0.04, fill=(0, 0, 0, 90))
-    return k.finish(im)
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    pad = 4 * SCALE
+    outer = m.rounded_mask(w, h, (pad, pad, w - pad, h - pad * 2), 22 * SCALE)
+    im.alpha_composite(m.layer(m.gold(w, h, f"tile{i}/rim"), outer))
+    m.bevel(im, outer, 3 * SCALE, 0.6, 0.5)
+    e = pad + 7 * SCALE
+    inner = m.rounded_mask(w, h, (e, e, w - e, h - pad * 2 - 7 * SCALE), 16 * SCALE)
+    v = m.vignette(w, h, cy=0.4, inner=0.0, outer=1.1)
+    body = m.to_image(m.mix(light, dark, v) + (m.value_noise(w, h, 80, f"tile{i}", 2) - 0.5)[..., None] * 14)
+    body.alpha_composite(_lattice(w, h, tuple(min(255, c + 90) for c in light), 50 * SCALE, 40))
+    im.alpha_composite(m.layer(body, inner))
+    m.inner_shadow(im, inner, 6 * SCALE, 0.6)
+    emblem = _piece_emblem(210 * SCALE, "兵馬帥"[i], f"tile{i}/piece")
+    im.alpha_composite(m.drop_shadow(emblem, (0, 4 * SCALE), 4 * SCALE, 0.5), ((w - emblem.width) // 2, 62 * SCALE))
+    plaque = ribbon(220 * SCALE, 64 * SCALE, (250, 226, 150), (196, 140, 50), f"tile{i}/plaque",
+                    body=(0.1, 0.9, 0.1, 0.78), drop=0.16)
+    im.alpha_composite(plaque, ((w - plaque.width) // 2, 12 * SCALE))
+    big = k.canvas(w, h)
+    d = ImageDraw.Draw(big)
+    W, H = big.size
+    draw_text_centered(d, (W / 2, 40 * SCALE * k.F), name, font("serif-bold", 34 * SCALE * k.F), (120, 20, 14, 255))
+    for j in range(i + 1):
+        cx = W / 2 + (j - i / 2) * 26 * SCALE * k.F
+        d.polygon(k.star(cx, 86 * SCALE * k.F, 11 * SCALE * k.F, 4.6 * SCALE * k.F), fill=m.GOLD_LIGHT + (255,),
+                  outline=m.GOLD_DARK + (255,), width=SCALE * k.F)
+    im.alpha_composite(k.finish(big))
+    band_box = (22 * SCALE, 278 * SCALE, w - 22 * SCALE, 356 * SCALE)
+    band = m.plate(band_box[2] - band_box[0], band_box[3] - band_box[1], f"tile{i}/band", (20, 12, 8, 200),
+                   radius=10 * SCALE, edge_w=2 * SCALE, gloss=False)
+    im.alpha_composite(band, (band_box[0], band_box[1]))
+    d = ImageDraw.Draw(big := k.canvas(w, h))
+    s = SCALE * k.F
+    d.line((band_box[0] * k.F + 14 * s, 317 * s, band_box[2] * k.F - 14 * s, 317 * s), fill=(232, 190, 90, 120),
+           width=s)
+    _guest_icon(d, band_box[0] * k.F + 22 * s, 298 * s, 9 * s, (240, 220, 170, 255))
+    _coin_icon(d, band_box[0] * k.F + 22 * s, 337 * s, 9 * s)
+    im.alpha_composite(k.finish(big))
+    return m.drop_shadow(im, (0, 3 * SCALE), 3 * SCALE, 0.5)
 
 
 def recommend():
+    """The recommendation: a red sash with gold edges across the tile's top right corner,
+    "推薦" along it; its ends fold behind the tile's frame."""
     w, h = 120 * SCALE, 120 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
-    d = ImageDraw.Draw(im)
-    # a corner sash
-    d.polygon([(W * 0.3, 0), (W * 0.6, 0), (W, H * 0.4), (W, H * 0.7)], fill=(230, 40, 40, 255))
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    band = [(w * 0.26, 0), (w * 0.64, 0), (w, h * 0.36), (w, h * 0.74)]
+    bm = m.mask(w, h, lambda d, W, H, s: d.polygon([(x * s, y * s) for x, y in band], fill=255))
+    im.alpha_composite(m.layer(m.gold(w, h, "recommend"), bm))
+    inner = [(w * 0.33, 0), (w * 0.57, 0), (w, h * 0.43), (w, h * 0.67)]
+    im_in = m.mask(w, h, lambda d, W, H, s: d.polygon([(x * s, y * s) for x, y in inner], fill=255))
+    im.alpha_composite(m.layer(m.lacquer(w, h, (236, 60, 44), (150, 16, 16), "recommend/body"), im_in))
+    m.bevel(im, bm, 2 * SCALE, 0.5, 0.5)
     sash = k.canvas(w, h)
-    draw_text_centered(ImageDraw.Draw(sash), (W * 0.5, H * 0.5), "推薦", font("sans-bold", int(H * 0.16)),
-                       (255, 255, 255, 255))
+    W, H = sash.size
+    draw_text_centered(ImageDraw.Draw(sash), (W * 0.5, H * 0.5), "推薦", font("serif-bold", int(H * 0.13)),
+                       (255, 244, 200, 255), stroke=int(H * 0.01), stroke_fill=(90, 10, 0, 255))
     sash = sash.rotate(-45, resample=Image.Resampling.BICUBIC, center=(W * 0.5, H * 0.5))
-    im.alpha_composite(sash, (int(W * 0.15), int(-H * 0.15)))
-    return k.finish(im)
+    im.alpha_composite(k.finish(sash), (int(w * 0.23), int(-h * 0.23)))
+    return m.drop_shadow(im, (SCALE, 2 * SCALE), 2 * SCALE, 0.5)
 
 
 def railings():
+    """The bars over an area the player may not enter: a dark veil, iron bars lit from the
+    left, two cross rails, a padlock and a plate for the railing's label."""
     w, h = 300 * SCALE, 380 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
-    d = ImageDraw.Draw(im)
-    d.rounded_rectangle((0, 0, W - 1, H - 1), radius=W * 0.08, fill=(0, 0, 0, 120))
-    bar = (120, 120, 130, 255)
-    hi = (200, 200, 210, 255)
-    for i in range(7):
-        x = W * (0.1 + i * 0.133)
-        d.rectangle((x - W * 0.018, H * 0.08, x + W * 0.018, H * 0.92), fill=bar)
-        d.rectangle((x - W * 0.018, H * 0.08, x - W * 0.006, H * 0.92), fill=hi)
-        d.polygon([(x - W * 0.03, H * 0.09), (x, H * 0.04), (x + W * 0.03, H * 0.09)], fill=bar)
-    for y in (0.22, 0.78):
-        d.rectangle((W * 0.05, H * y - H * 0.015, W * 0.95, H * y + H * 0.015), fill=bar)
-    # a plate for the railing label
-    d.rounded_rectangle((W * 0.15, H * 0.44, W * 0.85, H * 0.56), radius=H * 0.02, fill=(60, 20, 20, 235),
-                        outline=GOLD, width=int(H * 0.006))
-    return k.finish(im)
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    veil = m.rounded_mask(w, h, (4 * SCALE, 4 * SCALE, w - 4 * SCALE, h - 8 * SCALE), 22 * SCALE)
+    im.alpha_composite(m.layer((0, 0, 0), veil.point(lambda v: v * 140 // 255)))
+    iron = m.to_image(m.mix((190, 192, 200), (70, 72, 80),
+                            np.linspace(0, 1, w, dtype=np.float32)[None, :] * np.ones((h, 1), np.float32)))
+
+    def bars(d, W, H, s):
+        for n in range(7):
+            x = (0.1 + n * 0.133) * W
+            bw = 0.036 * W
+            d.rounded_rectangle((x - bw / 2, H * 0.07, x + bw / 2, H * 0.93), radius=bw / 2, fill=255)
+            d.polygon([(x - bw, H * 0.08), (x, H * 0.03), (x + bw, H * 0.08)], fill=255)
+        for y in (0.2, 0.8):
+            d.rounded_rectangle((W * 0.05, H * (y - 0.016), W * 0.95, H * (y + 0.016)), radius=H * 0.01, fill=255)
+
+    bm = m.mask(w, h, bars)
+    im.alpha_composite(m.drop_shadow(m.layer(iron, bm), (3 * SCALE, 3 * SCALE), 3 * SCALE, 0.6))
+    m.bevel(im, bm, 2 * SCALE, 0.7, 0.6)
+    plate_w, plate_h = 200 * SCALE, 50 * SCALE
+    p = m.plate(plate_w, plate_h, "railings/plate", (70, 18, 16, 240), radius=8 * SCALE, edge_w=3 * SCALE)
+    im.alpha_composite(m.drop_shadow(p, (0, 2 * SCALE), 2 * SCALE, 0.6), ((w - plate_w) // 2, int(h * 0.5 - plate_h / 2)))
+    im.alpha_composite(_padlock(56 * SCALE), ((w - 56 * SCALE) // 2, int(h * 0.5 - plate_h / 2 - 64 * SCALE)))
+    return im
 
 
 def room_tile():
+    """A room's tile: a wooden frame around cream, a square table with green felt in the
+    middle (the four seat pictures go around it) and a gold plate at the top left for the
+    room's number."""
     w, h = 200 * SCALE, 120 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    outer = m.rounded_mask(w, h, (SCALE, SCALE, w - SCALE, h - 3 * SCALE), 16 * SCALE)
+    im.alpha_composite(m.layer(m.wood(w, h, m.WOOD, m.WOOD_DARK, "room/rim"), outer))
+    m.bevel(im, outer, 2 * SCALE, 0.5, 0.6)
+    e = 6 * SCALE
+    inner = m.rounded_mask(w, h, (SCALE + e, SCALE + e, w - SCALE - e, h - 3 * SCALE - e), 11 * SCALE)
+    im.alpha_composite(m.layer(m.felt(w, h, (255, 248, 228), (236, 220, 188), "room/paper", 2.0), inner))
+    m.inner_shadow(im, inner, 4 * SCALE, 0.45)
+    tb = (w * 0.36, h * 0.27, w * 0.64, h * 0.73)
+    edge = m.rounded_mask(w, h, tb, 8 * SCALE)
+    im.alpha_composite(m.drop_shadow(m.layer(m.wood(w, h, (150, 80, 40), (80, 36, 16), "room/table"), edge),
+                                     (0, 2 * SCALE), 2 * SCALE, 0.5))
+    top = m.rounded_mask(w, h, (tb[0] + 4 * SCALE, tb[1] + 4 * SCALE, tb[2] - 4 * SCALE, tb[3] - 4 * SCALE), 5 * SCALE)
+    im.alpha_composite(m.layer(m.felt(w, h, (44, 140, 96), (20, 80, 56), "room/felt", 3.0), top))
+    m.inner_shadow(im, top, 3 * SCALE, 0.5)
     d = ImageDraw.Draw(im)
-    d.rounded_rectangle((0, 0, W - 1, H - 1), radius=H * 0.14, fill=(250, 240, 215, 255), outline=(150, 100, 50, 255),
-                        width=int(H * 0.03))
-    # a small table in the middle, the four seat pictures go around it
-    d.ellipse((W * 0.38, H * 0.3, W * 0.62, H * 0.7), fill=(40, 120, 80, 255), outline=(110, 70, 30, 255),
-              width=int(H * 0.02))
-    return k.finish(im)
+    cx, cy = w / 2, h / 2
+    d.rectangle((cx - 9 * SCALE, cy - 9 * SCALE, cx + 9 * SCALE, cy + 9 * SCALE), outline=(200, 230, 200, 120), width=SCALE)
+    tag = m.plate(44 * SCALE, 26 * SCALE, "room/tag", (140, 26, 20), radius=6 * SCALE, edge_w=2 * SCALE)
+    im.alpha_composite(tag, (10 * SCALE, 10 * SCALE))
+    return m.drop_shadow(im, (0, 2 * SCALE), 2 * SCALE, 0.45)
 
 
 def room_seat(state):
-    im, S = k.square(32 * SCALE)
-    d = ImageDraw.Draw(im)
-    if state == 0:  # no room data
-        d.ellipse((S * 0.1, S * 0.1, S * 0.9, S * 0.9), outline=(150, 150, 150, 200), width=int(S * 0.06))
-        d.line((S * 0.3, S * 0.5, S * 0.7, S * 0.5), fill=(150, 150, 150, 200), width=int(S * 0.08))
-    elif state == 1:  # empty seat: an empty chair
-        d.ellipse((S * 0.08, S * 0.08, S * 0.92, S * 0.92), fill=(120, 200, 120, 255), outline=(40, 110, 40, 255),
-                  width=int(S * 0.05))
-        d.rounded_rectangle((S * 0.32, S * 0.24, S * 0.68, S * 0.5), radius=S * 0.05, outline=(255, 255, 255, 255),
-                            width=int(S * 0.07))
-        d.line((S * 0.28, S * 0.58, S * 0.72, S * 0.58), fill=(255, 255, 255, 255), width=int(S * 0.08))
-        d.line((S * 0.34, S * 0.58, S * 0.34, S * 0.78), fill=(255, 255, 255, 255), width=int(S * 0.07))
-        d.line((S * 0.66, S * 0.58, S * 0.66, S * 0.78), fill=(255, 255, 255, 255), width=int(S * 0.07))
-    else:  # occupied: a person
-        d.ellipse((S * 0.08, S * 0.08, S * 0.92, S * 0.92), fill=(230, 120, 40, 255), outline=(140, 60, 10, 255),
-                  width=int(S * 0.05))
-        d.ellipse((S * 0.37, S * 0.2, S * 0.63, S * 0.46), fill=(255, 255, 255, 255))
-        d.chord((S * 0.24, S * 0.5, S * 0.76, S * 0.98), 180, 360, fill=(255, 255, 255, 255))
-    return k.finish(im)
+    """A seat around a room's table: 0 no data (a faint dashed ring), 1 empty (a green disc
+    with a chair), 2 taken (an orange disc with a person); the discs are raised and lit."""
+    size = 32 * SCALE
+    im = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    if state == 0:
+        d = ImageDraw.Draw(im)
+        for a in range(0, 360, 30):
+            d.arc((size * 0.12, size * 0.12, size * 0.88, size * 0.88), a, a + 18, fill=(150, 140, 130, 200),
+                  width=max(2, int(size * 0.07)))
+        return im
+    colour, rim = ((110, 196, 110), (40, 110, 40)) if state == 1 else ((240, 140, 50), (150, 70, 10))
+    disc = m.mask(size, size, lambda d, W, H, s: d.ellipse((W * 0.06, H * 0.06, W * 0.94, H * 0.94), fill=255))
+    body = m.to_image(m.mix(tuple(min(255, c + 50) for c in colour), colour,
+                            np.linspace(0, 1, size, dtype=np.float32)[:, None] * np.ones((1, size), np.float32)))
+    im.alpha_composite(m.layer(rim, disc))
+    inner = m.mask(size, size, lambda d, W, H, s: d.ellipse((W * 0.13, H * 0.13, W * 0.87, H * 0.87), fill=255))
+    im.alpha_composite(m.layer(body, inner))
+    m.bevel(im, disc, 1.2 * SCALE, 0.6, 0.5)
+    big = k.canvas(size, size)
+    d = ImageDraw.Draw(big)
+    S = size * k.F
+    ink = (255, 255, 255, 255)
+    if state == 1:
+        d.rounded_rectangle((S * 0.34, S * 0.24, S * 0.66, S * 0.5), radius=S * 0.05, outline=ink, width=int(S * 0.07))
+        d.line((S * 0.28, S * 0.58, S * 0.72, S * 0.58), fill=ink, width=int(S * 0.08))
+        d.line((S * 0.34, S * 0.58, S * 0.34, S * 0.78), fill=ink, width=int(S * 0.07))
+        d.line((S * 0.66, S * 0.58, S * 0.66, S * 0.78), fill=ink, width=int(S * 0.07))
+    else:
+        _guest_icon(d, S * 0.5, S * 0.46, S * 0.26, ink)
+    im.alpha_composite(k.finish(big))
+    return m.drop_shadow(im, (0, SCALE), SCALE, 0.5)
+
+
+# The marquee's end caps are this wide (reference pixels); its border for nine slices.
 
 
 def marquee():
+    """The news strip: dark glass between a gold rim, with a lacquer cap at each end; the left
+    cap holds a golden horn."""
     w, h = 800 * SCALE, 40 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
-    d = ImageDraw.Draw(im)
-    d.rounded_rectangle((0, 0, W - 1, H - 1), radius=H / 2, fill=(0, 0, 0, 150), outline=(230, 190, 90, 200),
-                        width=int(H * 0.05))
-    # a small horn at the left
-    d.polygon([(H * 0.4, H * 0.38), (H * 0.75, H * 0.2), (H * 0.75, H * 0.8), (H * 0.4, H * 0.62)],
-              fill=(255, 214, 90, 255))
-    return k.finish(im)
+    cap = MARQUEE_CAP * SCALE
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    outer = m.rounded_mask(w, h, (0, 0, w, h), h / 2)
+    im.alpha_composite(m.layer(m.gold(w, h, "marquee"), outer))
+    e = 2 * SCALE
+    glass = m.rounded_mask(w, h, (e, e, w - e, h - e), h / 2 - e)
+    g = m.to_image(m.mix((40, 26, 20), (8, 4, 4), np.linspace(0, 1, h, dtype=np.float32)[:, None] * np.ones((1, w))))
+    im.alpha_composite(m.layer(g, glass).copy())
+    m.inner_shadow(im, glass, 4 * SCALE, 0.7)
+    for side in (0, 1):
+        x0 = e if side == 0 else w - cap
+        box = (x0, e, x0 + cap - e, h - e)
+        cm = m.mask(w, h, lambda d, W, H, s, b=box, sd=side: (
+            d.rounded_rectangle([v * s for v in b], radius=(h / 2 - e) * s, fill=255),
+            d.rectangle(((b[0] + cap / 2 if sd == 0 else b[0]) * s, b[1] * s,
+                         (b[2] if sd == 0 else b[2] - cap / 2) * s, b[3] * s), fill=255)))
+        im.alpha_composite(m.layer(m.lacquer(w, h, (190, 40, 30), (100, 12, 12), "marquee/cap"), cm))
+        m.bevel(im, cm, 1.5 * SCALE, 0.5, 0.5)
+        d = ImageDraw.Draw(im)
+        lx = x0 + cap - e if side == 0 else x0
+        d.line((lx, e, lx, h - e), fill=m.GOLD + (255,), width=SCALE * 2)
+    d = ImageDraw.Draw(big := k.canvas(w, h))
+    S = SCALE * k.F
+    cx, cy = cap * k.F / 2 + 2 * S, h * k.F / 2
+    d.polygon([(cx - 10 * S, cy - 5 * S), (cx - 3 * S, cy - 5 * S), (cx + 8 * S, cy - 12 * S), (cx + 8 * S, cy + 12 * S),
+               (cx - 3 * S, cy + 5 * S), (cx - 10 * S, cy + 5 * S)], fill=m.GOLD_LIGHT + (255,))
+    for r in (5, 9):
+        d.arc((cx + 8 * S - r * S, cy - r * S, cx + 8 * S + r * S, cy + r * S), -50, 50, fill=m.GOLD_LIGHT + (255,),
+              width=int(1.6 * S))
+    rx = (w - cap / 2) * k.F
+    d.polygon([(rx, cy - 6 * S), (rx + 6 * S, cy), (rx, cy + 6 * S), (rx - 6 * S, cy)], fill=m.GOLD_LIGHT + (255,))
+    im.alpha_composite(k.finish(big))
+    return im
 
 
 def free_chip_picture():
@@ -173,24 +268,180 @@ def free_chip_picture():
     return k.finish(im)
 
 
+def _piece_emblem(size, ch, name):
+    """A large red piece like the table's, raised on a soft golden halo."""
+    im = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    halo = m.mask(size, size, lambda d, W, H, s: d.ellipse((W * 0.12, H * 0.12, W * 0.88, H * 0.88), fill=255))
+    halo = halo.filter(ImageFilter.GaussianBlur(size * 0.04))
+    im.alpha_composite(m.layer((255, 226, 140), halo.point(lambda v: v * 150 // 255)))
+    side = m.mask(size, size, lambda d, W, H, s: d.ellipse((W * 0.16, H * 0.19, W * 0.84, H * 0.87), fill=255))
+    im.alpha_composite(m.layer((120, 76, 36), side))
+    face = m.mask(size, size, lambda d, W, H, s: d.ellipse((W * 0.16, H * 0.14, W * 0.84, H * 0.82), fill=255))
+    im.alpha_composite(m.layer(m.felt(size, size, (250, 238, 208), (226, 206, 166), name, 2.0), face))
+    m.bevel(im, face, size * 0.02, 0.6, 0.4)
+    big = k.canvas(size, size)
+    d = ImageDraw.Draw(big)
+    S = size * k.F
+    d.ellipse((S * 0.23, S * 0.21, S * 0.77, S * 0.75), outline=(178, 24, 24, 255), width=int(S * 0.022))
+    draw_text_centered(d, (S / 2, S * 0.48), ch, font("serif-bold", int(S * 0.34)), (178, 24, 24, 255))
+    im.alpha_composite(k.finish(big))
+    return im
+
+
+def _guest_icon(d, cx, cy, r, fill):
+    d.ellipse((cx - r * 0.45, cy - r, cx + r * 0.45, cy - r * 0.1), fill=fill)
+    d.chord((cx - r * 0.85, cy - r * 0.05, cx + r * 0.85, cy + r * 1.5), 180, 360, fill=fill)
+
+
+def _coin_icon(d, cx, cy, r):
+    d.ellipse((cx - r, cy - r, cx + r, cy + r), fill=m.GOLD + (255,), outline=m.GOLD_DARK + (255,), width=max(1, int(r * 0.16)))
+    d.rectangle((cx - r * 0.3, cy - r * 0.3, cx + r * 0.3, cy + r * 0.3), outline=m.GOLD_DARK + (255,),
+                width=max(1, int(r * 0.14)))
+
+
+def _lattice(w, h, colour, step, alpha):
+    lat = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(lat)
+    r = step / math.sqrt(2)
+    for j in range(-1, int(h / step) + 2):
+        for i in range(-1, int(w / step) + 2):
+            d.ellipse((i * step - r, j * step - r, i * step + r, j * step + r), outline=colour + (alpha,), width=SCALE)
+    return lat
+
+
+def _padlock(size):
+    im = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    shackle = m.mask(size, size, lambda d, W, H, s: d.arc((W * 0.26, H * 0.06, W * 0.74, H * 0.62), 180, 360,
+                                                          fill=255, width=int(W * 0.1)))
+    sh2 = m.mask(size, size, lambda d, W, H, s: (d.rectangle((W * 0.26, H * 0.33, W * 0.36, H * 0.5), fill=255),
+                                                 d.rectangle((W * 0.64, H * 0.33, W * 0.74, H * 0.5), fill=255)))
+    both = Image.fromarray(np.maximum(np.asarray(shackle), np.asarray(sh2)))
+    im.alpha_composite(m.layer((200, 202, 210), both))
+    m.bevel(im, both, SCALE, 0.6, 0.6)
+    body = m.rounded_mask(size, size, (size * 0.16, size * 0.44, size * 0.84, size * 0.96), size * 0.1)
+    im.alpha_composite(m.layer(m.gold(size, size, "padlock"), body))
+    m.bevel(im, body, 1.5 * SCALE, 0.6, 0.5)
+    d = ImageDraw.Draw(im)
+    d.ellipse((size * 0.44, size * 0.58, size * 0.56, size * 0.7), fill=(60, 30, 10, 255))
+    d.polygon([(size * 0.47, size * 0.66), (size * 0.53, size * 0.66), (size * 0.55, size * 0.84), (size * 0.45, size * 0.84)],
+              fill=(60, 30, 10, 255))
+    return m.drop_shadow(im, (0, SCALE), 2 * SCALE, 0.6)
+
+
+MARQUEE_CAP = 44
+
+
+def leaderboard_cell(title):
+    """A leaderboard row (title False) or the header with the player's own row (title True):
+    a cream plate with a gold edge, a medallion at the left for the place and a recessed
+    frame for the picture. The list tints it and fades it from black, so it is drawn light."""
+    w, h = 1000 * SCALE, (144 if title else 64) * SCALE
+    fill = m.to_image(m.mix((255, 240, 196) if title else (255, 252, 242), (244, 216, 150) if title else (240, 228, 206),
+                            np.linspace(0, 1, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32)))
+    im = m.plate(w, h, "cell/title" if title else "cell", fill, radius=(16 if title else 12) * SCALE,
+                 edge_w=(3 if title else 2) * SCALE, gloss=False)
+    mid = h / 2
+    r = (44 if title else 24) * SCALE
+    cx = (28 if title else 12) * SCALE + r
+    medal = m.mask(w, h, lambda d, W, H, s: d.ellipse(((cx - r) * s, (mid - r) * s, (cx + r) * s, (mid + r) * s),
+                                                      fill=255))
+    im.alpha_composite(m.layer(m.gold(w, h, "cell/medal"), medal))
+    ri = r * 0.8
+    core = m.mask(w, h, lambda d, W, H, s: d.ellipse(((cx - ri) * s, (mid - ri) * s, (cx + ri) * s, (mid + ri) * s),
+                                                     fill=255))
+    im.alpha_composite(m.layer(m.lacquer(w, h, (200, 50, 40), (120, 16, 16), "cell/medal/body"), core))
+    m.bevel(im, medal, max(1.5, r / 12), 0.5, 0.5)
+    pw = (110 if title else 54) * SCALE
+    px = cx + r + (20 if title else 12) * SCALE
+    well = m.rounded_mask(w, h, (px, mid - pw / 2, px + pw, mid + pw / 2), 8 * SCALE)
+    im.alpha_composite(m.layer((214, 196, 160), well))
+    m.inner_shadow(im, well, 3 * SCALE, 0.5)
+    d = ImageDraw.Draw(im)
+    for x in (0.62, 0.8):
+        d.line((w * x, h * 0.22, w * x, h * 0.78), fill=(190, 150, 90, 140), width=SCALE)
+    return im
+
+
+def leaderboard_window():
+    return m.framed_panel(1000 * SCALE, 640 * SCALE, "leaderboard", radius=26 * SCALE, rim_w=18 * SCALE,
+                          gold_w=3 * SCALE, margin=10 * SCALE)
+
+
+def leaderboard_detail():
+    """The veil behind a player's detail card: white with soft edges (the window colours it
+    black and fades it in)."""
+    w, h = 640 * SCALE, 420 * SCALE
+    shape = m.rounded_mask(w, h, (12 * SCALE, 12 * SCALE, w - 12 * SCALE, h - 12 * SCALE), 30 * SCALE)
+    return m.layer((255, 255, 255), shape.filter(ImageFilter.GaussianBlur(5 * SCALE)))
+
+
+def leaderboard_card():
+    return m.framed_panel(560 * SCALE, 340 * SCALE, "leaderboard/card", rim=(m.WOOD, m.WOOD_DARK), radius=22 * SCALE,
+                          rim_w=16 * SCALE, gold_w=3 * SCALE, margin=10 * SCALE, rim_kind="wood")
+
+
+def top_bar():
+    """The lobby's top bar, across the screen under the banner strip: lacquer with a fret
+    pattern, a gold trim along its lower edge and a shadow below it."""
+    w, h = 1280 * SCALE, 100 * SCALE
+    body_h = 86 * SCALE
+    im = m.lacquer(w, h, (150, 30, 26), (70, 10, 10), "topbar")
+    d = ImageDraw.Draw(im)
+    step = 24 * SCALE
+    for x in range(0, w + step, step):  # a running key fret
+        y = body_h - 22 * SCALE
+        d.line((x, y, x + step * 0.7, y, x + step * 0.7, y + 10 * SCALE, x + step * 0.3, y + 10 * SCALE,
+                x + step * 0.3, y + 5 * SCALE), fill=(230, 170, 90, 60), width=SCALE * 2)
+    im.alpha_composite(m.gold(w, 6 * SCALE, "topbar/trim"), (0, body_h - 6 * SCALE))
+    sh = np.linspace(150, 0, h - body_h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32)
+    out = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    out.paste(im.crop((0, 0, w, body_h)), (0, 0))
+    out.paste(m.layer((0, 0, 0), Image.fromarray(sh.astype(np.uint8))), (0, body_h))
+    return out
+
+
+def info_plate(gauge):
+    """A plate for one of the lobby's figures (chips, score, rank): dark glass with a gold edge
+    and a round well at the left for its icon. gauge: the gold fill that lies over the plate
+    while the chips count up (the scene fills it from the left)."""
+    w, h = 260 * SCALE, 52 * SCALE
+    if gauge:
+        e = 4 * SCALE
+        body = m.rounded_mask(w, h, (e, e, w - e, h - e), h / 2 - e)
+        g = m.to_image(m.mix((255, 230, 120), (220, 140, 30),
+                             np.linspace(0, 1, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32)))
+        return m.layer(g, body.point(lambda v: v * 150 // 255))
+    im = m.plate(w, h, "infoplate", (24, 14, 10, 230), radius=h / 2, edge_w=3 * SCALE)
+    well = m.mask(w, h, lambda d, W, H, s: d.ellipse((5 * SCALE * s, 5 * SCALE * s, (h - 5 * SCALE) * s,
+                                                      (h - 5 * SCALE) * s), fill=255))
+    im.alpha_composite(m.layer((60, 36, 20), well))
+    m.inner_shadow(im, well, 3 * SCALE, 0.7)
+    return m.drop_shadow(im, (0, SCALE), 2 * SCALE, 0.5)
+
+
 def generate(root, cat):
-    save_png(game_logo(), root, "Lobby/GameLogo")
-    cat.add("sprite", "Lobby/GameLogo", "TLogin_Window.Logo")
+    tiles = ["NewPlayer_Button", "ProPlayer_Button", "RichPlayer_Button"]
+    sprites = [("Lobby/GameLogo", "TLogin_Window.Logo", game_logo)]
     for i in range(3):
-        save_png(area_logo(i), root, f"Lobby/Logo{i}")
-        cat.add("sprite", f"Lobby/Logo{i}", f"TRoom_Plane.Logo_Sprite_List[{i}]")
-        save_png(area_tile(i), root, f"Lobby/AreaTile{i + 1}")
-        tile = ["NewPlayer_Button", "ProPlayer_Button", "RichPlayer_Button"][i]
-        cat.add("sprite", f"Lobby/AreaTile{i + 1}", f"TLobby_Plane.{tile}")
-        save_png(room_seat(i), root, f"Lobby/RoomSeat{i}")
-        cat.add("sprite", f"Lobby/RoomSeat{i}", f"TRoom_Button.Guest_Sprite_ary[{i}]")
-    save_png(recommend(), root, "Lobby/Recommend")
-    cat.add("sprite", "Lobby/Recommend", "TAreaPlayer_Button.Recommend_Image")
-    save_png(railings(), root, "Lobby/Railings")
-    cat.add("sprite", "Lobby/Railings", "TAreaPlayer_Button.Railings_Image")
-    save_png(room_tile(), root, "Lobby/RoomTile")
-    cat.add("sprite", "Lobby/RoomTile", "TRoom_Button.Self_Image")
-    save_png(marquee(), root, "Lobby/Marquee")
-    cat.add("sprite", "Lobby/Marquee", "TMarquee_Panel.Self_Image")
-    save_png(free_chip_picture(), root, "Lobby/FreeChip")
-    cat.add("sprite", "Lobby/FreeChip", "TFreeChip_Window.SexGirl_Image")
+        sprites += [
+            (f"Lobby/Logo{i}", f"TRoom_Plane.Logo_Sprite_List[{i}]", lambda i=i: area_logo(i)),
+            (f"Lobby/AreaTile{i + 1}", f"TLobby_Plane.{tiles[i]}", lambda i=i: area_tile(i)),
+            (f"Lobby/RoomSeat{i}", f"TRoom_Button.Guest_Sprite_ary[{i}]", lambda i=i: room_seat(i)),
+        ]
+    sprites += [
+        ("Lobby/Recommend", "TAreaPlayer_Button.Recommend_Image", recommend),
+        ("Lobby/Railings", "TAreaPlayer_Button.Railings_Image", railings),
+        ("Lobby/RoomTile", "TRoom_Button.Self_Image", room_tile),
+        ("Lobby/Marquee", "TMarquee_Panel.Self_Image", marquee),
+        ("Lobby/FreeChip", "TFreeChip_Window.SexGirl_Image", free_chip_picture),
+        ("Lobby/TopBar", "TTitle_Window.Top_Bar_Image", top_bar),
+        ("Lobby/InfoPlate", "TTitle_Window.Info_Plate_Image", lambda: info_plate(False)),
+        ("Lobby/ChipGauge", "TTitle_Window.Chip_Text_Image", lambda: info_plate(True)),
+        ("UI/LeaderBoard/UserCell", "TLeaderBoard_User_CellView.FSelf_Image", lambda: leaderboard_cell(False)),
+        ("UI/LeaderBoard/TitleCell", "TLeaderBoard_Title_CellView.FSelf_Image", lambda: leaderboard_cell(True)),
+        ("UI/LeaderBoard/Window", "TLeaderBoard_Window.Self_Image", leaderboard_window),
+        ("UI/LeaderBoard/Detail", "TLeaderBoard_Window.LeaderBoard_User_Image", leaderboard_detail),
+        ("UI/LeaderBoard/DetailCard", "TLeaderBoard_Window.LeaderBoard_User_Group", leaderboard_card),
+    ]
+    for path, role, make in sprites:
+        add_sprite(root, cat, path, role, make())

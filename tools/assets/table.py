@@ -3,80 +3,191 @@ banners, the round title backdrop, action-menu buttons, hints, dice cup, dice, w
 
 import math
 
+import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
 import draw as k
-from common import BANNERS, SCALE, WINDS, draw_text_centered, fit_font, font, save_png
+import material as m
+from common import BANNERS, SCALE, WINDS, add_sprite, draw_text_centered, fit_font, font
 
 GOLD = (232, 190, 90, 255)
 DARK_GOLD = (150, 106, 30, 255)
 
 
 def desk():
+    """The table seen from above: a dark lacquered wooden rim with a gold bead around a green
+    felt, lit in the middle, and a stitched tray in the middle where the wall and the sea
+    lie. Opaque; the rim is even all round so the desk can be drawn in nine slices."""
     w, h = 1280 * SCALE, 720 * SCALE
-    # opaque: the wood fills the corners, the felt is a rounded field inside
-    im = Image.new("RGBA", (w, h), (92, 56, 28, 255))
-    felt = k.radial_gradient(w, h, (46, 128, 88), (16, 64, 44), radius=0.8)
-    rim = 26 * SCALE
-    k.paste_rounded(im, felt, (rim, rim, w - 1 - rim, h - 1 - rim), 40 * SCALE)
-    d = ImageDraw.Draw(im)
-    d.rounded_rectangle((rim, rim, w - 1 - rim, h - 1 - rim), radius=40 * SCALE, outline=(150, 98, 48, 255),
-                        width=4 * SCALE)
-    # the centre where the sea lies: a faint double ring
-    cx, cy = w / 2, h / 2
-    r = 170 * SCALE
-    d.ellipse((cx - r, cy - r, cx + r, cy + r), outline=(70, 150, 110, 255), width=3 * SCALE)
-    r2 = 150 * SCALE
-    d.ellipse((cx - r2, cy - r2, cx + r2, cy + r2), outline=(60, 138, 100, 255), width=SCALE)
+    rim = DESK_RIM * SCALE
+    im = m.wood(w, h, m.WOOD, m.WOOD_DARK, "desk/rim")
+    sheen = m.vignette(w, h, cy=0.0, inner=0.0, outer=1.2)
+    im.alpha_composite(m.layer((255, 220, 170), Image.fromarray(((1 - sheen) * 40).astype("uint8"))))
+    frame = m.rounded_mask(w, h, (0, 0, w, h), 0)
+    inner_r = 34 * SCALE
+    bead_out = m.rounded_mask(w, h, (rim - 7 * SCALE, rim - 7 * SCALE, w - rim + 7 * SCALE, h - rim + 7 * SCALE),
+                              inner_r + 7 * SCALE)
+    field = m.rounded_mask(w, h, (rim, rim, w - rim, h - rim), inner_r)
+    rim_mask = m.ring_mask(frame, bead_out)
+    m.bevel(im, rim_mask, 6 * SCALE, 0.5, 0.6)
+    im.alpha_composite(m.layer(m.gold(w, h, "desk/bead"), m.ring_mask(bead_out, field)))
+    m.bevel(im, m.ring_mask(bead_out, field), 2 * SCALE, 0.6, 0.5)
+    cloth = m.felt(w, h, (40, 132, 92), (12, 62, 44), "desk/felt")
+    _desk_tray(cloth, w, h)
+    im.paste(cloth, (0, 0), field)
+    m.inner_shadow(im, field, 18 * SCALE, 0.7)
     return im
 
 
+# The desk's wooden rim, in reference pixels: the border of its nine slices.
+DESK_RIM = 36
+
+
+def _desk_tray(cloth, w, h):
+    """The middle of the felt: a slightly darker square tray with a stitched edge, gold
+    corner knots and a faint medallion, where the wall is built and the sea is laid."""
+    tw, th = 620 * SCALE, 400 * SCALE
+    x0, y0 = (w - tw) / 2, (h - th) / 2
+    box = (x0, y0, x0 + tw, y0 + th)
+    tray = m.rounded_mask(w, h, box, 30 * SCALE)
+    shade = m.layer((0, 30, 18), Image.fromarray((np.asarray(tray, np.float32) * 0.22).astype("uint8")))
+    cloth.alpha_composite(shade)
+    m.inner_shadow(cloth, tray, 8 * SCALE, 0.35)
+    d = ImageDraw.Draw(cloth)
+    stitch = (150, 200, 160, 150)
+    inset = 12 * SCALE
+    _dashed_rounded(d, (box[0] + inset, box[1] + inset, box[2] - inset, box[3] - inset), 22 * SCALE, stitch,
+                    2 * SCALE, 9 * SCALE)
+    r = 22 * SCALE
+    for sx, sy in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+        # on the stitched corner's arc, halfway round
+        ax = (box[0] + inset + r) if sx < 0 else (box[2] - inset - r)
+        ay = (box[1] + inset + r) if sy < 0 else (box[3] - inset - r)
+        _corner_knot(d, ax + sx * r * 0.7071, ay + sy * r * 0.7071)
+    cx, cy = w / 2, h / 2
+    medal = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    md = ImageDraw.Draw(medal)
+    for r, width in ((120, 3), (108, 1), (60, 2)):
+        md.ellipse((cx - r * SCALE, cy - r * SCALE, cx + r * SCALE, cy + r * SCALE),
+                   outline=(170, 220, 180, 40), width=width * SCALE)
+    for i in range(8):
+        a = i * math.pi / 4
+        r0, r1 = 66 * SCALE, 104 * SCALE
+        md.line((cx + r0 * math.cos(a), cy + r0 * math.sin(a), cx + r1 * math.cos(a), cy + r1 * math.sin(a)),
+                fill=(170, 220, 180, 34), width=2 * SCALE)
+    draw_text_centered(md, (cx, cy), "泰", font("serif-bold", 70 * SCALE), (170, 220, 180, 44))
+    cloth.alpha_composite(medal)
+
+
+def _dashed_rounded(d, box, r, fill, width, dash):
+    """Stitches along a rounded rectangle: short dashes with gaps of the same length."""
+    x0, y0, x1, y1 = box
+    pts = []
+    for (cx, cy, a0) in ((x1 - r, y0 + r, -90), (x1 - r, y1 - r, 0), (x0 + r, y1 - r, 90), (x0 + r, y0 + r, 180)):
+        for s in range(0, 91, 3):
+            a = math.radians(a0 + s)
+            pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    pts.append(pts[0])
+    carry, on = 0.0, True
+    for (ax, ay), (bx, by) in zip(pts, pts[1:]):
+        seg = math.hypot(bx - ax, by - ay)
+        t = 0.0
+        while t < seg:
+            step = min(dash - carry, seg - t)
+            if on:
+                f0, f1 = t / seg, (t + step) / seg
+                d.line((ax + (bx - ax) * f0, ay + (by - ay) * f0, ax + (bx - ax) * f1, ay + (by - ay) * f1), fill=fill,
+                       width=width)
+            t += step
+            carry += step
+            if carry >= dash - 1e-6:
+                carry, on = 0.0, not on
+
+
+def _corner_knot(d, cx, cy):
+    """A small gold diamond knot with four petals."""
+    s = 9 * SCALE
+    d.polygon([(cx, cy - s), (cx + s, cy), (cx, cy + s), (cx - s, cy)], fill=m.GOLD + (200,))
+    d.polygon([(cx, cy - s * 0.5), (cx + s * 0.5, cy), (cx, cy + s * 0.5), (cx - s * 0.5, cy)],
+              fill=m.GOLD_DARK + (220,))
+
+
 AREAS = {
-    1: ((70, 170, 120), (18, 70, 60), "新手場", (120, 210, 150)),
-    2: ((60, 110, 190), (16, 30, 80), "專業場", (110, 160, 230)),
-    3: ((200, 60, 50), (70, 14, 20), "富豪場", (240, 190, 90)),
+    1: ((54, 150, 108), (8, 46, 36), "新手場", (150, 230, 170)),
+    2: ((56, 108, 186), (8, 20, 62), "專業場", (150, 190, 250)),
+    3: ((176, 44, 36), (52, 6, 10), "富豪場", (250, 200, 110)),
 }
 
 
 def background(area):
-    top, bottom, name, accent = AREAS[area]
+    """Behind an area's lobby and table: a lit middle in the area's colour over a lattice of
+    interlocking coins, clouds rising at the lower corners and a dark vignette. Opaque."""
+    top, bottom, _name, accent = AREAS[area]
     w, h = 1280 * SCALE, 720 * SCALE
-    im = k.linear_gradient(w, h, top, bottom)
-    d = ImageDraw.Draw(im)
-    # large soft shapes: hills (area 1), waves (2), clouds (3)
-    layer = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    ld = ImageDraw.Draw(layer)
-    col = accent + (60,)
-    if area == 1:
-        for i in range(5):
-            cx = (i * 0.27 + 0.05) * w
-            ld.ellipse((cx - 420 * SCALE, h * 0.62, cx + 420 * SCALE, h * 1.5), fill=col)
-        for i in range(9):
-            x = (i * 0.12 + 0.03) * w
-            ld.rectangle((x, h * 0.05, x + 10 * SCALE, h * 0.7), fill=accent + (40,))
-    elif area == 2:
-        for j in range(6):
-            pts = []
-            base = h * (0.55 + j * 0.08)
-            for x in range(0, w + 40, 40):
-                pts.append((x, base + 26 * SCALE * math.sin(x / (90.0 * SCALE) + j)))
-            pts += [(w, h), (0, h)]
-            ld.polygon(pts, fill=accent + (34,))
-    else:
-        for i in range(7):
-            cx = (i * 0.17 + 0.02) * w
-            cy = h * (0.2 + 0.5 * ((i * 37) % 10) / 10)
-            for dx, rr in ((-60, 70), (0, 100), (70, 80)):
-                r = rr * SCALE
-                ld.ellipse((cx + dx * SCALE - r, cy - r, cx + dx * SCALE + r, cy + r), fill=col)
-    im.alpha_composite(layer)
-    d = ImageDraw.Draw(im)
-    # a faint watermark of the area name
-    wm = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    draw_text_centered(ImageDraw.Draw(wm), (w * 0.5, h * 0.5), name, font("serif-bold", 220 * SCALE),
-                       (255, 255, 255, 26))
-    im.alpha_composite(wm)
+    v = m.vignette(w, h, cy=0.38, inner=0.0, outer=1.15)
+    rgb = m.mix(top, bottom, v)
+    rgb += (m.value_noise(w, h, 220, f"bg{area}/tone", 3) - 0.5)[..., None] * 18
+    rgb += m.grain(w, h, f"bg{area}", 2.0)[..., None]
+    im = m.to_image(rgb)
+    im.alpha_composite(_coin_lattice(w, h, accent, 110 * SCALE))
+    im.alpha_composite(_rays(w, h, accent))
+    for side in (-1, 1):
+        im.alpha_composite(_cloud_bank(w, h, side, accent, f"bg{area}/cloud{side}"))
+    dark = m.vignette(w, h, cy=0.45, inner=0.45, outer=1.25)
+    im.alpha_composite(m.layer((0, 0, 0), Image.fromarray((dark * 190).astype("uint8"))))
     return im
+
+
+def _coin_lattice(w, h, colour, step):
+    """Interlocking circles (the old coin pattern) in thin lines, fading towards the bottom."""
+    lat = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(lat)
+    r = step / math.sqrt(2)
+    for j in range(-1, int(h / step) + 2):
+        for i in range(-1, int(w / step) + 2):
+            cx, cy = i * step, j * step
+            d.ellipse((cx - r, cy - r, cx + r, cy + r), outline=colour + (255,), width=2 * SCALE)
+    fade = np.linspace(34, 8, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32)
+    a = np.asarray(lat.getchannel("A"), np.float32) * fade / 255
+    lat.putalpha(Image.fromarray(a.astype("uint8")))
+    return lat
+
+
+def _rays(w, h, colour):
+    """Soft light falling from above the middle of the picture."""
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    ang = np.arctan2(x - w / 2, y + h * 0.35)
+    beams = (0.5 + 0.5 * np.cos(ang * 18)) ** 6
+    fall = np.clip(1 - y / (h * 0.9), 0, 1) ** 1.5
+    a = beams * fall * 40
+    return m.layer(colour, Image.fromarray(a.astype("uint8")))
+
+
+def _cloud_bank(w, h, side, colour, name):
+    """Auspicious clouds at a lower corner: puffs of overlapping circles on a flat foot,
+    outlined, with a curl in each puff."""
+    r = m.rng(name)
+    fill_m = Image.new("L", (w, h), 0)
+    fd = ImageDraw.Draw(fill_m)
+    curls = []
+    for n in range(3):
+        cx = (w * 0.06 + n * 190 * SCALE + r.integers(0, 30) * SCALE)
+        cx = cx if side < 0 else w - cx
+        cy = h * (0.86 - 0.07 * ((n + 1) % 2)) + r.integers(0, 20) * SCALE
+        size = (64 - n * 8) * SCALE
+        for dx, dy, rr in ((-1.1, 0.1, 0.62), (-0.35, -0.35, 0.8), (0.5, -0.15, 0.7), (1.15, 0.15, 0.55)):
+            x, y, rad = cx + dx * size, cy + dy * size, rr * size
+            fd.ellipse((x - rad, y - rad, x + rad, y + rad), fill=255)
+            curls.append((x, y, rad))
+        fd.rounded_rectangle((cx - 1.6 * size, cy, cx + 1.6 * size, cy + 0.6 * size), radius=0.3 * size, fill=255)
+    edge = m.ring_mask(fill_m.filter(ImageFilter.MaxFilter(2 * SCALE + 1)), fill_m)
+    out = m.layer(tuple(int(c * 0.35) for c in colour), fill_m.point(lambda v: v * 60 // 255))
+    out.alpha_composite(m.layer(colour, edge.point(lambda v: v * 120 // 255)))
+    d = ImageDraw.Draw(out)
+    for x, y, rad in curls:
+        d.arc((x - rad * 0.5, y - rad * 0.5, x + rad * 0.5, y + rad * 0.5), 150, 420, fill=colour + (90,),
+              width=2 * SCALE)
+    return out
 
 
 def arrow(seat):
@@ -91,87 +202,103 @@ def arrow(seat):
 
 
 def timer_bar(fill):
+    """The turn timer: a dark groove with a gold rim and tick marks, and the fill that lies in
+    it, red at the left end through amber to green at the right, so that the bar turns red as
+    it runs down. Both are the same size and lie on top of each other."""
     w, h = 400 * SCALE, 16 * SCALE
-    im = k.canvas(w, h)
-    d = ImageDraw.Draw(im)
-    W, H = w * k.F, h * k.F
     if fill:
-        g = k.linear_gradient(W, H, (255, 230, 90, 255), (240, 120, 30, 255))
-        k.paste_rounded(im, g, (0, 0, W - 1, H - 1), H / 2)
-    else:
-        d.rounded_rectangle((0, 0, W - 1, H - 1), radius=H / 2, fill=(20, 20, 20, 180),
-                            outline=(230, 200, 120, 255), width=int(H * 0.12))
-    return k.finish(im)
+        inset = 3 * SCALE
+        body = m.rounded_mask(w, h, (inset, inset, w - inset, h - inset), (h - 2 * inset) / 2)
+        t = np.linspace(0, 1, w, dtype=np.float32)[None, :] * np.ones((h, 1), np.float32)
+        rgb = np.where((t < 0.5)[..., None], m.mix((214, 48, 30), (250, 190, 40), t * 2),
+                       m.mix((250, 190, 40), (80, 200, 80), (t - 0.5) * 2))
+        y = np.linspace(0, 1, h, dtype=np.float32)[:, None]
+        rgb = rgb * (1.08 - 0.3 * y)[..., None]
+        im = m.layer(m.to_image(rgb), body)
+        shine = m.rounded_mask(w, h, (inset * 3, inset * 1.3, w - inset * 3, h * 0.45), h * 0.15)
+        im.alpha_composite(m.layer((255, 255, 255), shine.point(lambda v: v * 110 // 255)))
+        return im
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    outer = m.rounded_mask(w, h, (0, 0, w, h), h / 2)
+    im.alpha_composite(m.layer(m.gold(w, h, "timer"), outer))
+    inset = 2 * SCALE
+    groove = m.rounded_mask(w, h, (inset, inset, w - inset, h - inset), h / 2 - inset)
+    im.alpha_composite(m.layer((22, 14, 10, 255), groove))
+    m.inner_shadow(im, groove, 4 * SCALE, 0.8)
+    d = ImageDraw.Draw(im)
+    for i in range(1, 10):
+        x = w * i / 10
+        d.line((x, h * 0.3, x, h * 0.7), fill=(255, 230, 160, 50), width=SCALE)
+    return im
 
 
 def selected_frame():
+    """The frame around the seat whose turn it is: a glowing double gold line with a diamond
+    at each corner; the middle is empty and the border even, for nine slices."""
     w, h = 220 * SCALE, 100 * SCALE
-    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    d = ImageDraw.Draw(im)
-    pad = 6 * SCALE
-    d.rounded_rectangle((pad, pad, w - pad, h - pad), radius=16 * SCALE, outline=(255, 230, 80, 255),
-                        width=5 * SCALE)
-    glow = im.filter(ImageFilter.GaussianBlur(4 * SCALE))
-    out = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    out.alpha_composite(glow)
-    out.alpha_composite(glow)
-    out.alpha_composite(im)
-    return out
+    pad = 7 * SCALE
+    r = 18 * SCALE
+    outer = m.rounded_mask(w, h, (pad, pad, w - pad, h - pad), r)
+    inner = m.rounded_mask(w, h, (pad + 4 * SCALE, pad + 4 * SCALE, w - pad - 4 * SCALE, h - pad - 4 * SCALE),
+                           r - 4 * SCALE)
+    line = m.layer(m.gold(w, h, "selected"), m.ring_mask(outer, inner))
+    thin_o = m.rounded_mask(w, h, (pad + 6 * SCALE, pad + 6 * SCALE, w - pad - 6 * SCALE, h - pad - 6 * SCALE),
+                            r - 6 * SCALE)
+    thin_i = m.rounded_mask(w, h, (pad + 7 * SCALE, pad + 7 * SCALE, w - pad - 7 * SCALE, h - pad - 7 * SCALE),
+                            r - 7 * SCALE)
+    line.alpha_composite(m.layer((255, 240, 170), m.ring_mask(thin_o, thin_i)))
+    d = ImageDraw.Draw(line)
+    s = 7 * SCALE
+    for cx, cy in ((pad + 5 * SCALE, pad + 5 * SCALE), (w - pad - 5 * SCALE, pad + 5 * SCALE),
+                   (pad + 5 * SCALE, h - pad - 5 * SCALE), (w - pad - 5 * SCALE, h - pad - 5 * SCALE)):
+        d.polygon([(cx, cy - s), (cx + s, cy), (cx, cy + s), (cx - s, cy)], fill=m.GOLD_LIGHT + (255,),
+                  outline=m.GOLD_DARK + (255,))
+    return m.glow(line, 4 * SCALE, (255, 210, 80), 0.9)
 
 
 BANNER_COLOURS = [
-    ((60, 160, 70), (20, 80, 30)),  # 吃
-    ((40, 120, 200), (10, 50, 110)),  # 碰
-    ((150, 70, 190), (70, 20, 100)),  # 槓
-    ((90, 90, 110), (30, 30, 50)),  # 暗槓
-    ((220, 50, 40), (110, 10, 10)),  # 胡
-    ((240, 150, 20), (130, 60, 0)),  # 自摸
-    ((20, 170, 170), (0, 80, 90)),  # 聽
+    ((70, 170, 80), (20, 80, 30)),  # 吃
+    ((50, 130, 210), (12, 50, 110)),  # 碰
+    ((160, 80, 200), (70, 20, 100)),  # 槓
+    ((96, 96, 120), (30, 30, 50)),  # 暗槓
+    ((226, 56, 44), (110, 10, 10)),  # 胡
+    ((246, 156, 30), (140, 60, 0)),  # 自摸
+    ((30, 176, 176), (0, 80, 90)),  # 聽
 ]
 
 
 def claim_banner(n):
+    """A claim banner: its word on a ribbon in the claim's colour, with a soft shadow."""
     w, h = 160 * SCALE, 80 * SCALE
-    im = k.canvas(w, h)
-    W, H = w * k.F, h * k.F
     light, darkc = BANNER_COLOURS[n]
-    g = k.linear_gradient(W, H, light + (255,), darkc + (255,))
-    m = Image.new("L", (W, H), 0)
-    md = ImageDraw.Draw(m)
-    md.polygon([(W * 0.06, H * 0.12), (W * 0.94, H * 0.12), (W * 0.99, H * 0.5), (W * 0.94, H * 0.88),
-                (W * 0.06, H * 0.88), (W * 0.01, H * 0.5)], fill=255)
-    im.paste(g, (0, 0), m)
-    d = ImageDraw.Draw(im)
-    d.polygon([(W * 0.06, H * 0.12), (W * 0.94, H * 0.12), (W * 0.99, H * 0.5), (W * 0.94, H * 0.88),
-               (W * 0.06, H * 0.88), (W * 0.01, H * 0.5)], outline=GOLD, width=int(H * 0.05))
+    im = ribbon(w, h, light, darkc, f"banner{n}")
     text = BANNERS[n]
-    fnt = fit_font(d, text, "serif-bold", W * 0.8, H * 0.62, int(H * 0.62))
-    draw_text_centered(d, (W / 2, H / 2), text, fnt, (255, 248, 220, 255), stroke=int(H * 0.03),
-                       stroke_fill=(60, 20, 0, 255))
-    return k.shadow(k.finish(im), offset=(0, 2 * SCALE), blur=2 * SCALE)
+    big = k.canvas(w, h)
+    d = ImageDraw.Draw(big)
+    W, H = big.size
+    fnt = fit_font(d, text, "serif-bold", W * 0.62, H * 0.5, int(H * 0.52))
+    draw_text_centered(d, (W / 2, H * 0.46), text, fnt, (255, 246, 214, 255), stroke=int(H * 0.035),
+                       stroke_fill=(50, 16, 0, 255))
+    im.alpha_composite(m.glow(k.finish(big), 3 * SCALE, (255, 220, 120), 0.5))
+    return m.drop_shadow(im, (0, 2 * SCALE), 2 * SCALE, 0.5)
 
 
 def round_backdrop():
+    """The round title's backdrop: a long lacquer-red ribbon with gold edges and cloud curls
+    near its ends; the round's name is written across its plain middle."""
     w, h = 480 * SCALE, 96 * SCALE
-    im = k.canvas(w, h)
-    W, H = w * k.F, h * k.F
-    g = k.linear_gradient(W, H, (40, 10, 10, 0), (40, 10, 10, 0), horizontal=True)
-    # fade at both ends, dark in the middle
-    import numpy as np
-
-    x = np.linspace(-1, 1, W)
-    alpha = (np.clip(1.6 - 1.6 * np.abs(x) ** 3, 0, 1) * 210).astype(np.uint8)
-    a = Image.fromarray(np.broadcast_to(alpha[None, :], (H, W)).copy(), "L")
-    body = Image.new("RGBA", (W, H), (50, 14, 10, 255))
-    body.putalpha(a)
-    g.alpha_composite(body)
-    d = ImageDraw.Draw(g)
-    for y in (H * 0.08, H * 0.92):
-        line = Image.new("RGBA", (W, int(H * 0.04)), GOLD)
-        line.putalpha(a.resize((W, int(H * 0.04))))
-        g.alpha_composite(line, (0, int(y - H * 0.02)))
-    im.alpha_composite(g)
-    return k.finish(im)
+    im = ribbon(w, h, (186, 40, 32), (96, 12, 12), "round", body=(0.1, 0.9, 0.14, 0.74), drop=0.18)
+    d = ImageDraw.Draw(im)
+    for side in (-1, 1):
+        cx = w / 2 + side * w * 0.33
+        cy = h * 0.44
+        for i, rr in enumerate((14, 9)):
+            r = rr * SCALE
+            x = cx + side * i * 13 * SCALE
+            d.arc((x - r, cy - r, x + r, cy + r), 140 if side < 0 else -40, 400 if side < 0 else 220,
+                  fill=m.GOLD + (210,), width=2 * SCALE)
+        d.line((w / 2 + side * w * 0.18, cy, cx - side * 16 * SCALE, cy), fill=m.GOLD + (170,), width=SCALE)
+    return m.drop_shadow(im, (0, 3 * SCALE), 3 * SCALE, 0.5)
 
 
 MENU = [
@@ -228,50 +355,99 @@ def ai_button():
 
 
 def seat_panel():
+    """A seat's plate, drawn in greys so that the scene's blue or red tint colours it: a
+    silver rim with a bevel, a dark glass body, a recessed well on the left for the picture
+    and a fine rule between the name and the chips on the right."""
     w, h = 200 * SCALE, 84 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    outer = m.rounded_mask(w, h, (SCALE, SCALE, w - SCALE, h - 2 * SCALE), 18 * SCALE)
+    rim = m.to_image(m.mix((250, 250, 250), (170, 170, 176),
+                           np.linspace(0, 1, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32)))
+    im.alpha_composite(m.layer(rim, outer))
+    m.bevel(im, outer, 2 * SCALE, 0.6, 0.5)
+    e = 4 * SCALE
+    inner = m.rounded_mask(w, h, (SCALE + e, SCALE + e, w - SCALE - e, h - 2 * SCALE - e), 14 * SCALE)
+    glass = m.to_image(m.mix((96, 96, 104), (34, 34, 40),
+                             np.linspace(0, 1, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32)))
+    im.alpha_composite(m.layer(glass, inner))
+    m.inner_shadow(im, inner, 4 * SCALE, 0.6)
+    well = m.rounded_mask(w, h, (34 * SCALE, 8 * SCALE, 110 * SCALE, 74 * SCALE), 10 * SCALE)
+    im.alpha_composite(m.layer((18, 18, 22), well))
+    m.inner_shadow(im, well, 4 * SCALE, 0.8)
     d = ImageDraw.Draw(im)
-    # white body so the scene's blue or red tint shows through
-    d.rounded_rectangle((0, 0, W - 1, H - 1), radius=H * 0.2, fill=(235, 235, 235, 220),
-                        outline=(255, 255, 255, 255), width=int(H * 0.04))
-    return k.finish(im)
+    d.line((118 * SCALE, 41 * SCALE, 186 * SCALE, 41 * SCALE), fill=(200, 200, 205, 150), width=SCALE)
+    sheen = m.rounded_mask(w, h, (SCALE + e * 2, SCALE + e * 1.5, w - SCALE - e * 2, h * 0.42), 10 * SCALE)
+    im.alpha_composite(m.layer((255, 255, 255), sheen.point(lambda v: v * 40 // 255)))
+    return m.drop_shadow(im, (0, SCALE), 1.5 * SCALE, 0.6)
+
+
+# The chat bubble's border in reference pixels (its tail lies inside the left and bottom ones).
 
 
 def chat_bubble():
+    """A speech bubble with its tail at the lower left. White, so the scene's colour sets its
+    tint; a brighter rim and a softer body show through any tint."""
     w, h = 240 * SCALE, 70 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
-    d = ImageDraw.Draw(im)
-    d.rounded_rectangle((0, 0, W - 1, H * 0.82), radius=H * 0.25, fill=(255, 255, 255, 255))
-    d.polygon([(W * 0.18, H * 0.8), (W * 0.3, H * 0.8), (W * 0.16, H)], fill=(255, 255, 255, 255))
-    return k.finish(im)
+    body_b = h - 14 * SCALE
+    r = 16 * SCALE
+    shape = m.mask(w, h, lambda d, W, H, s: (
+        d.rounded_rectangle((0, 0, W, body_b * s), radius=r * s, fill=255),
+        d.polygon([(10 * SCALE * s, body_b * s - r * s), (36 * SCALE * s, body_b * s - 2),
+                   (6 * SCALE * s, H)], fill=255)))
+    inner = m.mask(w, h, lambda d, W, H, s: (
+        d.rounded_rectangle((3 * SCALE * s, 3 * SCALE * s, W - 3 * SCALE * s, body_b * s - 3 * SCALE * s),
+                            radius=(r - 3 * SCALE) * s, fill=255),
+        d.polygon([(13 * SCALE * s, body_b * s - r * s), (31 * SCALE * s, body_b * s - 3 * SCALE * s),
+                   (10 * SCALE * s, H - 5 * SCALE * s)], fill=255)))
+    im = m.layer((255, 255, 255), shape)
+    a = np.asarray(shape, np.float32) - np.asarray(inner, np.float32) * 0.22
+    im.putalpha(Image.fromarray(np.clip(a, 0, 255).astype(np.uint8)))
+    return im
 
 
 def dice_cup_lid():
+    """The dome that covers the dice: red lacquer with a gold band, a gold knob and a 福
+    medallion, lit from the top left. The opening animation lifts it."""
     w, h = 160 * SCALE, 120 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
-    d = ImageDraw.Draw(im)
-    # a dome that covers the cup; the opening animation lifts it
-    d.chord((W * 0.08, H * 0.02, W * 0.92, H * 1.3), 180, 360, fill=(190, 36, 36, 255))
-    d.chord((W * 0.14, H * 0.08, W * 0.6, H * 1.0), 200, 280, fill=(230, 90, 80, 255))
-    d.rectangle((W * 0.08, H * 0.62, W * 0.92, H * 0.7), fill=GOLD)
-    d.ellipse((W * 0.44, H * 0.0, W * 0.56, H * 0.12), fill=GOLD)
-    draw_text_centered(d, (W / 2, H * 0.4), "福", font("serif-bold", int(H * 0.3)), GOLD)
-    return k.finish(im)
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    dome = m.mask(w, h, lambda d, W, H, s: d.chord((W * 0.08, H * 0.08, W * 0.92, H * 1.3), 180, 360, fill=255))
+    body = m.lacquer(w, h, (214, 56, 44), (110, 14, 14), "cup/lid")
+    im.alpha_composite(m.layer(body, dome))
+    hl = m.mask(w, h, lambda d, W, H, s: d.chord((W * 0.18, H * 0.16, W * 0.55, H * 0.9), 195, 265, fill=255))
+    im.alpha_composite(m.layer((255, 255, 255), hl.point(lambda v: v * 80 // 255)))
+    m.bevel(im, dome, 4 * SCALE, 0.4, 0.6)
+    band = m.mask(w, h, lambda d, W, H, s: d.rectangle((W * 0.08, H * 0.6, W * 0.92, H * 0.7), fill=255))
+    band = Image.fromarray(np.minimum(np.asarray(band), np.asarray(dome)))
+    im.alpha_composite(m.layer(m.gold(w, h, "cup/band"), band))
+    knob = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.43, 0, W * 0.57, H * 0.16), fill=255))
+    im.alpha_composite(m.layer(m.gold(w, h, "cup/knob"), knob))
+    m.bevel(im, knob, 2 * SCALE, 0.6, 0.5)
+    medal = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.4, H * 0.24, W * 0.6, H * 0.51), fill=255))
+    im.alpha_composite(m.layer(m.gold(w, h, "cup/medal"), medal))
+    big = k.canvas(w, h)
+    draw_text_centered(ImageDraw.Draw(big), (w * k.F / 2, h * k.F * 0.375), "福",
+                       font("serif-bold", int(h * k.F * 0.2)), (140, 20, 16, 255))
+    im.alpha_composite(k.finish(big))
+    return m.drop_shadow(im, (0, 2 * SCALE), 2 * SCALE, 0.5)
 
 
 def dice_cup():
+    """The cup's tray: a red lacquer bowl with a gold lip and a cream felt floor."""
     w, h = 160 * SCALE, 120 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
-    d = ImageDraw.Draw(im)
-    d.ellipse((W * 0.05, H * 0.45, W * 0.95, H * 0.98), fill=(90, 40, 20, 255))
-    d.ellipse((W * 0.09, H * 0.48, W * 0.91, H * 0.92), fill=(200, 40, 40, 255))
-    d.ellipse((W * 0.14, H * 0.52, W * 0.86, H * 0.88), fill=(235, 225, 200, 255))
-    d.ellipse((W * 0.14, H * 0.52, W * 0.86, H * 0.88), outline=GOLD, width=int(W * 0.015))
-    return k.finish(im)
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    base = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.05, H * 0.45, W * 0.95, H * 0.98), fill=255))
+    im.alpha_composite(m.layer(m.lacquer(w, h, (180, 40, 34), (80, 10, 10), "cup/base"), base))
+    m.bevel(im, base, 3 * SCALE, 0.4, 0.6)
+    lip = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.1, H * 0.48, W * 0.9, H * 0.9), fill=255))
+    im.alpha_composite(m.layer(m.gold(w, h, "cup/lip"), lip))
+    floor = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.14, H * 0.52, W * 0.86, H * 0.87), fill=255))
+    im.alpha_composite(m.layer(m.felt(w, h, (246, 236, 210), (214, 196, 160), "cup/floor", 3.0), floor))
+    m.inner_shadow(im, floor, 5 * SCALE, 0.5)
+    return m.drop_shadow(im, (0, 2 * SCALE), 3 * SCALE, 0.5)
+
+
+# Windows of the table: the waiting window, the start-of-game window and the scoring window,
+# with their sizes in reference pixels.
 
 
 PIPS = {
@@ -307,60 +483,138 @@ def wind(i):
                         kind="serif-bold")
 
 
+def ribbon(w, h, light, darkc, name, body=(0.14, 0.86, 0.12, 0.80), drop=0.16):
+    """A banner ribbon w x h: a bevelled body with a gold edge, and behind each end a darker
+    tail, lower down, cut in a swallowtail. body: its left, right, top and bottom as
+    fractions; drop: how far the tails sit below the body."""
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    bl, br, bt, bb = body[0] * w, body[1] * w, body[2] * h, body[3] * h
+    tt, tb = bt + drop * h, min(h * 0.98, bb + drop * h)
+    notch = w * 0.05
+    tail_col = tuple(int(c * 0.6) for c in darkc)
+    for side in (-1, 1):
+        if side < 0:
+            pts = [(bl + w * 0.06, tt), (w * 0.01, tt), (w * 0.01 + notch, (tt + tb) / 2), (w * 0.01, tb),
+                   (bl + w * 0.06, tb)]
+        else:
+            pts = [(br - w * 0.06, tt), (w * 0.99, tt), (w * 0.99 - notch, (tt + tb) / 2), (w * 0.99, tb),
+                   (br - w * 0.06, tb)]
+        tm = m.mask(w, h, lambda d, W, H, s, p=pts: d.polygon([(x * s, y * s) for x, y in p], fill=255))
+        im.alpha_composite(m.layer(m.lacquer(w, h, darkc, tail_col, name + "/tail"), tm))
+        m.bevel(im, tm, 2 * SCALE, 0.25, 0.4)
+        # the fold where the tail meets the body, in shade
+        fx = bl + w * 0.06 if side < 0 else br - w * 0.06
+        fold = [(bl if side < 0 else br, bb), (fx, bb), (fx, tb)]
+        fm = m.mask(w, h, lambda d, W, H, s, p=fold: d.polygon([(x * s, y * s) for x, y in p], fill=255))
+        im.alpha_composite(m.layer(tuple(int(c * 0.35) for c in darkc), fm))
+    outer = m.rounded_mask(w, h, (bl, bt, br, bb), h * 0.05)
+    im.alpha_composite(m.layer(m.gold(w, h, name + "/edge"), outer))
+    e = max(2, int(h * 0.045))
+    inner = m.rounded_mask(w, h, (bl + e, bt + e, br - e, bb - e), h * 0.03)
+    im.alpha_composite(m.layer(m.lacquer(w, h, light, darkc, name), inner))
+    m.bevel(im, outer, max(2, e), 0.5, 0.5)
+    sheen = m.rounded_mask(w, h, (bl + e * 2, bt + e * 1.6, br - e * 2, bt + (bb - bt) * 0.45), h * 0.03)
+    im.alpha_composite(m.layer((255, 255, 255), sheen.point(lambda v: v * 46 // 255)))
+    return im
+
+
+def seat_badge(text, colour):
+    """A small round badge on a seat (banker, ready): a bevelled gold coin with a coloured
+    middle and the character in cream."""
+    w = 40 * SCALE
+    im = Image.new("RGBA", (w, w), (0, 0, 0, 0))
+    outer = m.mask(w, w, lambda d, W, H, s: d.ellipse((W * 0.04, H * 0.04, W * 0.96, H * 0.96), fill=255))
+    im.alpha_composite(m.layer(m.gold(w, w, "badge"), outer))
+    inner = m.mask(w, w, lambda d, W, H, s: d.ellipse((W * 0.14, H * 0.14, W * 0.86, H * 0.86), fill=255))
+    body = m.to_image(m.mix(tuple(min(255, c + 50) for c in colour), colour,
+                            np.linspace(0, 1, w, dtype=np.float32)[:, None] * np.ones((1, w), np.float32)))
+    im.alpha_composite(m.layer(body, inner))
+    m.bevel(im, outer, 1.5 * SCALE, 0.6, 0.5)
+    big = k.canvas(w, w)
+    draw_text_centered(ImageDraw.Draw(big), (w * k.F / 2, w * k.F * 0.5), text, font("serif-bold", int(w * k.F * 0.46)),
+                       (255, 244, 210, 255), stroke=int(w * k.F * 0.02), stroke_fill=(40, 10, 0, 255))
+    im.alpha_composite(k.finish(big))
+    return m.drop_shadow(im, (0, SCALE), SCALE, 0.5)
+
+
+CHAT_BORDER = 24
+
+
+TABLE_WINDOWS = [
+    ("Table/Window/WaitJoin", "TWait_Join_Window.Boarder_Object", (760, 440)),
+    ("Table/Window/StartGame", "TStart_Game_Window.Border_Object", (760, 440)),
+    ("Table/Window/HuTai", "THuTai_Window.Border_Object", (860, 600)),
+]
+
+
+def table_window(path, size):
+    return m.framed_panel(size[0] * SCALE, size[1] * SCALE, path, radius=26 * SCALE, rim_w=18 * SCALE,
+                          gold_w=3 * SCALE, margin=10 * SCALE)
+
+
+def player_slot():
+    """A player's place in the waiting and start windows: a cream card with a gold edge and a
+    recessed frame for the picture at its top."""
+    w, h = 160 * SCALE, 220 * SCALE
+    im = m.plate(w, h, "slot", (255, 250, 236), radius=14 * SCALE, edge_w=3 * SCALE, gloss=False)
+    well = m.rounded_mask(w, h, (22 * SCALE, 14 * SCALE, w - 22 * SCALE, 130 * SCALE), 12 * SCALE)
+    im.alpha_composite(m.layer((226, 210, 180), well))
+    m.inner_shadow(im, well, 5 * SCALE, 0.5)
+    band = m.rounded_mask(w, h, (10 * SCALE, 140 * SCALE, w - 10 * SCALE, 176 * SCALE), 8 * SCALE)
+    im.alpha_composite(m.layer((120, 40, 24), band))
+    return m.drop_shadow(im, (0, 2 * SCALE), 3 * SCALE, 0.45)
+
+
+def listing_line(total):
+    """One line of the scoring listing: a pale band fading out at both ends (the total and the
+    points on a warmer band with a gold rule)."""
+    w, h = 560 * SCALE, 40 * SCALE
+    x = np.linspace(-1, 1, w, dtype=np.float32)
+    a = np.clip(1.5 - 1.5 * np.abs(x) ** 4, 0, 1)[None, :] * np.ones((h, 1), np.float32)
+    colour = (250, 214, 130) if total else (230, 200, 160)
+    band = m.layer(colour, Image.fromarray((a * (170 if total else 90)).astype(np.uint8)))
+    if total:
+        d = ImageDraw.Draw(band)
+        for y in (SCALE, h - 2 * SCALE):
+            d.line((w * 0.08, y, w * 0.92, y), fill=m.GOLD_DARK + (200,), width=SCALE)
+    return band
+
+
 def generate(root, cat):
-    save_png(desk(), root, "Desk/Desk", dither=True)
-    cat.add("sprite", "Desk/Desk", "TDesk_Plane.Self_Image")
+    add_sprite(root, cat, "Desk/Desk", "TDesk_Plane.Self_Image", (desk(), DESK_RIM * SCALE), dither=True)
     for area in (1, 2, 3):
-        path = f"BackGround/BackGround{area}.fw"
-        save_png(background(area), root, path, dither=True)
-        cat.add("sprite", path, f"TPlay_Game_Window.BackGround_Image.Area{area}")
-    for seat in range(4):
-        path = f"Table/Arrow{seat}"
-        save_png(arrow(seat), root, path)
-        cat.add("sprite", path, f"Arrow_ary[{seat}]")
-    save_png(timer_bar(False), root, "Table/TimerBar_Back")
-    cat.add("sprite", "Table/TimerBar_Back", "Timer_Bar.Background")
-    save_png(timer_bar(True), root, "Table/TimerBar_Fill")
-    cat.add("sprite", "Table/TimerBar_Fill", "Timer_Bar.Fill")
-    save_png(k.text_badge(40 * SCALE, 40 * SCALE, "莊", (200, 30, 30, 255), GOLD, (255, 240, 200, 255),
-                          kind="serif-bold"), root, "Table/Banker")
-    cat.add("sprite", "Table/Banker", "Banker_Image")
-    save_png(k.text_badge(40 * SCALE, 40 * SCALE, "聽", (20, 150, 150, 255), GOLD, (255, 255, 255, 255),
-                          kind="serif-bold"), root, "Table/TenPa")
-    cat.add("sprite", "Table/TenPa", "TenPa_Image")
-    save_png(selected_frame(), root, "Table/Selected")
-    cat.add("sprite", "Table/Selected", "Selected_Image")
-    for n in range(7):
-        path = f"Table/PaInfo/{n}"
-        save_png(claim_banner(n), root, path)
-        cat.add("sprite", path, f"TPa_Info.Sprite_ary[{n}]")
-    save_png(round_backdrop(), root, "Table/RoundInfo")
-    cat.add("sprite", "Table/RoundInfo", "TRound_Info_Text.Self_Image")
-    for name, text, colour in MENU:
-        path = f"Table/Menu/{name}"
-        save_png(menu_button(text, colour), root, path)
-        cat.add("sprite", path, f"{name}_Button")
-    save_png(hint_ribbon("請選擇一張牌打出"), root, "Table/SelectPa_Info")
-    cat.add("sprite", "Table/SelectPa_Info", "SelectPa_Info_Image")
-    save_png(hint_ribbon("下一局開始時加入遊戲", 400), root, "Table/NextRound_Join")
-    cat.add("sprite", "Table/NextRound_Join", "NextRound_Join_Image")
-    save_png(ai_button(), root, "Table/AI")
-    cat.add("sprite", "Table/AI", "AI_Button_Image")
-    save_png(seat_panel(), root, "Table/SeatPanel")
-    cat.add("sprite", "Table/SeatPanel", "TTessaro_Player.Self_Image")
-    save_png(chat_bubble(), root, "Table/ChatBubble")
-    cat.add("sprite", "Table/ChatBubble", "TTessaro_Player.Chat_Group")
-    save_png(dice_cup(), root, "Table/DiceCup")
-    cat.add("sprite", "Table/DiceCup", "TDiceCup.Self_Image")
-    save_png(dice_cup_lid(), root, "Table/DiceCupLid")
-    cat.add("sprite", "Table/DiceCupLid", "TDiceCup.Lid_Image")
+        add_sprite(root, cat, f"BackGround/BackGround{area}.fw", f"TPlay_Game_Window.BackGround_Image.Area{area}",
+                   background(area), dither=True)
+    sprites = [(f"Table/Arrow{seat}", f"Arrow_ary[{seat}]", lambda seat=seat: arrow(seat)) for seat in range(4)]
+    sprites += [
+        ("Table/TimerBar_Back", "Timer_Bar.Background", lambda: timer_bar(False)),
+        ("Table/TimerBar_Fill", "Timer_Bar.Fill", lambda: timer_bar(True)),
+        ("Table/Banker", "Banker_Image", lambda: seat_badge("莊", (196, 30, 28))),
+        ("Table/TenPa", "TenPa_Image", lambda: seat_badge("聽", (20, 140, 140))),
+        ("Table/Selected", "Selected_Image", selected_frame),
+    ]
+    sprites += [(f"Table/PaInfo/{n}", f"TPa_Info.Sprite_ary[{n}]", lambda n=n: claim_banner(n)) for n in range(7)]
+    sprites.append(("Table/RoundInfo", "TRound_Info_Text.Self_Image", round_backdrop))
+    sprites += [(f"Table/Menu/{name}", f"{name}_Button", lambda t=text, c=colour: menu_button(t, c))
+                for name, text, colour in MENU]
+    sprites += [
+        ("Table/SelectPa_Info", "SelectPa_Info_Image", lambda: hint_ribbon("請選擇一張牌打出")),
+        ("Table/NextRound_Join", "NextRound_Join_Image", lambda: hint_ribbon("下一局開始時加入遊戲", 400)),
+        ("Table/AI", "AI_Button_Image", ai_button),
+        ("Table/SeatPanel", "TTessaro_Player.Self_Image", seat_panel),
+        ("Table/ChatBubble", "TTessaro_Player.Chat_Group", chat_bubble),
+        ("Table/DiceCup", "TDiceCup.Self_Image", dice_cup),
+        ("Table/DiceCupLid", "TDiceCup.Lid_Image", dice_cup_lid),
+    ]
     tilts = [-8, 6, 14]
-    for dn in range(3):
-        for face in range(6):
-            path = f"Dice/Dice{dn}/{face}"
-            save_png(die(face, tilts[dn]), root, path)
-            cat.add("sprite", path, f"Dice{dn}.Dice_Sprite_ary[{face}]")
-    for i in range(4):
-        path = f"Wind/{i}"
-        save_png(wind(i), root, path)
-        cat.add("sprite", path, f"TStart_Game_Window.Wind_Sprite_ary[{i}]")
+    sprites += [(f"Dice/Dice{dn}/{face}", f"Dice{dn}.Dice_Sprite_ary[{face}]", lambda f=face, t=tilts[dn]: die(f, t))
+                for dn in range(3) for face in range(6)]
+    sprites += [(f"Wind/{i}", f"TStart_Game_Window.Wind_Sprite_ary[{i}]", lambda i=i: wind(i)) for i in range(4)]
+    sprites += [(path, role, lambda p=path, s=size: table_window(p, s)) for path, role, size in TABLE_WINDOWS]
+    sprites += [
+        ("Table/Window/PlayerSlot", "TWait_Join_Window.Slot_Image", player_slot),
+        ("Table/Window/HuTai_Line", "THuTai_Window.Line_Image", lambda: listing_line(False)),
+        ("Table/Window/HuTai_Total", "THuTai_Window.Total_Image", lambda: listing_line(True)),
+    ]
+    for path, role, make in sprites:
+        add_sprite(root, cat, path, role, make())

@@ -227,17 +227,6 @@ def voice_busy():
     return k.finish(im)
 
 
-def cell(title):
-    w, h = (1000, 288 / 2) if title else (1000, 128 / 2)
-    im = k.canvas(int(w * SCALE), int(h * SCALE))
-    W, H = im.size
-    d = ImageDraw.Draw(im)
-    fill = (255, 236, 190, 255) if title else (255, 255, 255, 255)
-    d.rounded_rectangle((0, 0, W - 1, H - 1), radius=min(H * 0.2, W * 0.03), fill=fill, outline=(170, 120, 60, 255),
-                        width=int(4 * SCALE * k.F))
-    return k.finish(im)
-
-
 HOW_TO_PLAY = [
     ("h", "遊戲說明"),
     ("p", "泰莎羅是四人玩的象棋麻將：共 56 張棋子，紅黑兩色各七種，每種四張。"),
@@ -400,9 +389,5 @@ def generate(root, cat):
     cat.add("sprite", "UI/Voice/ChatInfo", "TVoice_Button.Chat_Info_Image")
     save_png(voice_busy(), root, "UI/Voice/Busy")
     cat.add("sprite", "UI/Voice/Busy", "TVoice_Button.Voice_Busy_Image")
-    save_png(cell(False), root, "UI/LeaderBoard/UserCell")
-    cat.add("sprite", "UI/LeaderBoard/UserCell", "TLeaderBoard_User_CellView.FSelf_Image")
-    save_png(cell(True), root, "UI/LeaderBoard/TitleCell")
-    cat.add("sprite", "UI/LeaderBoard/TitleCell", "TLeaderBoard_Title_CellView.FSelf_Image")
     save_png(how_to_play(), root, "UI/HowToPlay")
     cat.add("sprite", "UI/HowToPlay", "THowToPlay_Window.Page")

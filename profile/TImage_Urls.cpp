@@ -3,7 +3,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/ImageCodec.h"
-#include "session/THelper.h"
+#include "shell/THelper.h"
 
 #include <algorithm>
 #include <list>

@@ -7,8 +7,8 @@
 #include "engine/Resources.h"
 #include "engine/RetryRequest.h"
 #include "profile/TImage_Urls.h"
-#include "session/THelper.h"
 #include "session/TUser.h"
+#include "shell/THelper.h"
 
 #include <algorithm>
 #include <cmath>

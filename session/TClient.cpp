@@ -7,7 +7,7 @@
 #include "net/TSocketEventArgs.h"
 #include "session/TClient_Cmds.h"
 #include "session/TClient_Config.h"
-#include "session/THelper.h"
+#include "session/THelper_Base.h"
 #include "session/TUsers.h"
 
 #include <charconv>
@@ -117,7 +117,7 @@ void TClient::Req_Login() {
     // A data folder's config may name the device (several test clients on one machine).
     const auto& settings = TClient_Config::Current().File_Settings;
     const auto device = settings.find("device_id");
-    req.Device_ID = device != settings.end() ? device->second : THelper::Get_Device_ID();
+    req.Device_ID = device != settings.end() ? device->second : THelper_Base::Get_Device_ID();
     req.Language = std::string(Language_Name(Language()));
     req.Binding_Account = Binding_Account;
     req.Binding_Type = Binding_Type();

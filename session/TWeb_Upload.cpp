@@ -3,7 +3,7 @@
 #include "engine/Debug.h"
 #include "engine/HttpClient.h"
 #include "engine/RetryRequest.h"
-#include "session/THelper.h"
+#include "session/THelper_Base.h"
 
 #include <simdjson.h>
 
@@ -31,7 +31,7 @@ engine::Sequence TWeb_Upload::Post(std::string endpoint, std::function<engine::H
 }
 
 std::optional<std::string> TWeb_Upload::Reply_Member(std::string_view reply, std::string_view member) {
-    const std::optional<std::string> data = THelper::Decode_WWW_Data(reply);
+    const std::optional<std::string> data = THelper_Base::Decode_WWW_Data(reply);
     if (!data)
         return std::nullopt;
     simdjson::dom::parser parser;

@@ -1,7 +1,7 @@
 #include "shell/TBusy_Image.h"
 
 #include "engine/Time.h"
-#include "session/THelper.h"
+#include "shell/THelper.h"
 #include "shell/UiKit.h"
 
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "engine/Text.h"
 #include "engine/Tween.h"
 #include "engine/Weak.h"
-#include "session/THelper.h"
+#include "shell/THelper.h"
 
 #include <functional>
 #include <string>

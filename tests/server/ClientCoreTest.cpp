@@ -15,7 +15,7 @@
 #include "server/UploadServer.h"
 #include "session/TClient.h"
 #include "session/TClient_Config.h"
-#include "session/THelper.h"
+#include "session/THelper_Base.h"
 #include "session/TUsers.h"
 
 #include <httplib.h>
@@ -142,10 +142,10 @@ TEST_F(ClientCoreTest, TheLeaderboardCacheFillsRowByRowWithPrintableTimes) {
     EXPECT_EQ(top->User_Data->Id, rival.UID);
     EXPECT_EQ(top->Score, 5000);
     // The client prints the row's time as time passed since; the text must parse.
-    auto printed = THelper::Print_DateTime(top->Update_DateTime.value_or(""));
+    auto printed = THelper_Base::Print_DateTime(top->Update_DateTime.value_or(""));
     EXPECT_FALSE(printed.empty()) << top->Update_DateTime.value_or("");
     EXPECT_NE(printed,
-              THelper::Print_DateTime(board.Owner_LeaderBoard_User_Data->Update_DateTime.value_or("")))
+              THelper_Base::Print_DateTime(board.Owner_LeaderBoard_User_Data->Update_DateTime.value_or("")))
         << "two hours ago and a minute ago print differently";
 }
 

@@ -1,4 +1,4 @@
-#include "session/THelper.h"
+#include "session/THelper_Base.h"
 
 #include "engine/Debug.h"
 
@@ -48,7 +48,7 @@ public:
     std::vector<std::string> Lines;
 };
 
-THelper::TDateTime At(int y, int mo, int d, int h, int mi, int s) {
+THelper_Base::TDateTime At(int y, int mo, int d, int h, int mi, int s) {
     return local_days{year{y} / mo / d} + hours{h} + minutes{mi} + seconds{s};
 }
 
@@ -76,7 +76,7 @@ TEST(THelperNumbers, PrintKMNumberRoundsTheSingleValueHalfAwayFromZeroToTwoDecim
         {INT_MAX, "2147.48M"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(THelper::Print_KM_Number(c.value), c.text) << c.value;
+        EXPECT_EQ(THelper_Base::Print_KM_Number(c.value), c.text) << c.value;
     }
 }
 
@@ -87,7 +87,7 @@ TEST(THelperNumbers, RankTexts) {
     } one_based[] = {{0, "--"},    {1, "1st"},   {2, "2nd"},   {3, "3rd"},  {4, "4th"},
                      {11, "11th"}, {12, "12th"}, {21, "21th"}, {-1, "-1th"}};
     for (const auto& c : one_based) {
-        EXPECT_EQ(THelper::Get_Rank_String(c.rank), c.text) << c.rank;
+        EXPECT_EQ(THelper_Base::Get_Rank_String(c.rank), c.text) << c.rank;
     }
 
     const struct {
@@ -98,7 +98,7 @@ TEST(THelperNumbers, RankTexts) {
                       {2, true, "3rd"},   {3, false, "4th"},  {8, false, "9th"}, {9, false, "#10"},
                       {9, true, "10th"},  {20, false, "#21"}, {20, true, "21th"}};
     for (const auto& c : zero_based) {
-        EXPECT_EQ(THelper::Print_Rank(c.rank, c.th_flag), c.text) << c.rank << " " << c.th_flag;
+        EXPECT_EQ(THelper_Base::Print_Rank(c.rank, c.th_flag), c.text) << c.rank << " " << c.th_flag;
     }
 }
 
@@ -132,7 +132,7 @@ TEST(THelperTime, ElapsedTextUsesTheFieldOfTheSpanAtEachBoundary) {
         {4 * 86400 + 15 * 3600, "2026-12-18 12:00:00"}, // midnight prints 12
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(THelper::Print_DateTime(now - seconds{c.span}, now), c.text) << c.span;
+        EXPECT_EQ(THelper_Base::Print_DateTime(now - seconds{c.span}, now), c.text) << c.span;
     }
     // The date overload logs the date it prints.
     ASSERT_FALSE(log.Lines.empty());
@@ -146,10 +146,10 @@ TEST(THelperTime, ParsesTheServerFormAndIsoForms) {
          {"2026-12-20 13:05:09", "2026-12-20T13:05:09", "2026-12-20T13:05:09.250", "2026/12/20 13:05:09",
           " 2026-12-20 13:05:09\n", "2026-12-20T05:05:09Z", "2026-12-20T05:05:09.5Z",
           "2026-12-20T13:05:09+08:00", "2026-12-20T07:05:09+0200", "2026-12-19T23:05:09-06:00"}) {
-        EXPECT_EQ(THelper::Parse_DateTime(text), expected) << text;
+        EXPECT_EQ(THelper_Base::Parse_DateTime(text), expected) << text;
     }
-    EXPECT_EQ(THelper::Parse_DateTime("2026-12-20"), At(2026, 12, 20, 0, 0, 0));
-    EXPECT_EQ(THelper::Parse_DateTime("2026-2-3 4:05"), At(2026, 2, 3, 4, 5, 0));
+    EXPECT_EQ(THelper_Base::Parse_DateTime("2026-12-20"), At(2026, 12, 20, 0, 0, 0));
+    EXPECT_EQ(THelper_Base::Parse_DateTime("2026-2-3 4:05"), At(2026, 2, 3, 4, 5, 0));
 }
 
 TEST(THelperTime, TextThatIsNoDateLogsAndPrintsEmpty) {
@@ -157,7 +157,7 @@ TEST(THelperTime, TextThatIsNoDateLogsAndPrintsEmpty) {
                              "2026-12-20 24:00:00", "2026-12-20 10:60:00", "2026-12-20 10:00:00 junk",
                              "2026-12-20T10:00:00+25:00", "2026-12-20 10", "20261220"}) {
         LogCapture log;
-        EXPECT_EQ(THelper::Print_DateTime(text), "") << text;
+        EXPECT_EQ(THelper_Base::Print_DateTime(text), "") << text;
         ASSERT_EQ(log.Lines.size(), 1u) << text;
         EXPECT_NE(log.Lines[0].find(text), std::string::npos) << log.Lines[0];
     }
@@ -166,29 +166,29 @@ TEST(THelperTime, TextThatIsNoDateLogsAndPrintsEmpty) {
 TEST(THelperTime, ServerTextPrintsElapsedTime) {
     LogCapture log;
     const auto now = At(2026, 12, 22, 15, 0, 0);
-    EXPECT_EQ(THelper::Print_DateTime("2026-12-22 14:58:30", now), "a minute ago");
-    EXPECT_EQ(THelper::Print_DateTime("2026-12-22 15:00:01", now), "Now");
+    EXPECT_EQ(THelper_Base::Print_DateTime("2026-12-22 14:58:30", now), "a minute ago");
+    EXPECT_EQ(THelper_Base::Print_DateTime("2026-12-22 15:00:01", now), "Now");
 }
 
 TEST(THelperTime, UnixTimesAreLocalAndTruncated) {
     TimeZone tz("CST-8");
-    EXPECT_EQ(THelper::UnixTimeStampToDateTime(0), At(1970, 1, 1, 8, 0, 0));
-    EXPECT_EQ(THelper::UnixTimeStampToDateTime(1.9), At(1970, 1, 1, 8, 0, 1));
+    EXPECT_EQ(THelper_Base::UnixTimeStampToDateTime(0), At(1970, 1, 1, 8, 0, 0));
+    EXPECT_EQ(THelper_Base::UnixTimeStampToDateTime(1.9), At(1970, 1, 1, 8, 0, 1));
     const auto before = std::time(nullptr);
-    const auto now = THelper::UnixTimeNow();
+    const auto now = THelper_Base::UnixTimeNow();
     EXPECT_GE(now, before);
     EXPECT_LE(now, std::time(nullptr));
 }
 
 TEST(THelperDigest, Md5Texts) {
-    EXPECT_EQ(THelper::getMd5Hash(""), ""); // no digest of nothing
-    EXPECT_EQ(THelper::getMd5Hash("abc"), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(THelper::getMd5Hash("中"), "aed1dfbc31703955e64806b799b67645"); // the UTF-8 bytes
-    EXPECT_EQ(THelper::MD5Hash(""), "d41d8cd98f00b204e9800998ecf8427e");
-    EXPECT_EQ(THelper::MD5Hash("http://h/a.png"), THelper::getMd5Hash("http://h/a.png"));
+    EXPECT_EQ(THelper_Base::getMd5Hash(""), ""); // no digest of nothing
+    EXPECT_EQ(THelper_Base::getMd5Hash("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(THelper_Base::getMd5Hash("中"), "aed1dfbc31703955e64806b799b67645"); // the UTF-8 bytes
+    EXPECT_EQ(THelper_Base::MD5Hash(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(THelper_Base::MD5Hash("http://h/a.png"), THelper_Base::getMd5Hash("http://h/a.png"));
     // Every character outside ASCII is one "?", whatever its UTF-8 length.
-    EXPECT_EQ(THelper::MD5Hash("a中b€c"), THelper::getMd5Hash("a?b?c"));
-    EXPECT_EQ(THelper::MD5Hash("a😀"), THelper::getMd5Hash("a?"));
+    EXPECT_EQ(THelper_Base::MD5Hash("a中b€c"), THelper_Base::getMd5Hash("a?b?c"));
+    EXPECT_EQ(THelper_Base::MD5Hash("a😀"), THelper_Base::getMd5Hash("a?"));
 }
 
 TEST(THelperWeb, IsUrlSearchesAnywhere) {
@@ -206,17 +206,17 @@ TEST(THelperWeb, IsUrlSearchesAnywhere) {
         {"www.example.com", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(THelper::IsUrl(c.text), c.url) << c.text;
+        EXPECT_EQ(THelper_Base::IsUrl(c.text), c.url) << c.text;
     }
 }
 
 TEST(THelperWeb, DecodeWwwDataGivesTheDataMemberAsJson) {
-    EXPECT_EQ(THelper::Decode_WWW_Data(R"({"ok":true,"data":{"Voice_Url":"https://h/v.mp3"}})"),
+    EXPECT_EQ(THelper_Base::Decode_WWW_Data(R"({"ok":true,"data":{"Voice_Url":"https://h/v.mp3"}})"),
               R"({"Voice_Url":"https://h/v.mp3"})");
-    EXPECT_EQ(THelper::Decode_WWW_Data(R"({"data":"abc"})"), R"("abc")");
-    EXPECT_EQ(THelper::Decode_WWW_Data(R"({"data":{"Crc32":305419896}})"), R"({"Crc32":305419896})");
+    EXPECT_EQ(THelper_Base::Decode_WWW_Data(R"({"data":"abc"})"), R"("abc")");
+    EXPECT_EQ(THelper_Base::Decode_WWW_Data(R"({"data":{"Crc32":305419896}})"), R"({"Crc32":305419896})");
     for (const char* bad : {"", "not json", "[1,2]", R"({"x":1})", R"({"data":)", "\"data\""}) {
-        EXPECT_EQ(THelper::Decode_WWW_Data(bad), std::nullopt) << bad;
+        EXPECT_EQ(THelper_Base::Decode_WWW_Data(bad), std::nullopt) << bad;
     }
 }
 
@@ -255,21 +255,21 @@ protected:
 };
 
 TEST_F(FakeSysfs, DevelopmentHostTakesTheFirstEthernetInterfaceByName) {
-    EXPECT_EQ(THelper::Get_Ethernet_Address(FRoot), "");
-    EXPECT_EQ(THelper::Get_Ethernet_Address(FRoot / "missing"), "");
+    EXPECT_EQ(THelper_Base::Get_Ethernet_Address(FRoot), "");
+    EXPECT_EQ(THelper_Base::Get_Ethernet_Address(FRoot / "missing"), "");
 
     Interface("lo", "772", "00:00:00:00:00:00");
     Interface("lo2", "772", "00:00:00:00:00:01");
-    EXPECT_EQ(THelper::Get_Ethernet_Address(FRoot), ""); // loopback only
+    EXPECT_EQ(THelper_Base::Get_Ethernet_Address(FRoot), ""); // loopback only
 
     Interface("tun0", "65534", "");
     Interface("eth1", "1", "aa:bb:cc:dd:ee:ff");
     Interface("eth0", "1", "00:1a:2b:3c:4d:5e");
-    EXPECT_EQ(THelper::Get_Ethernet_Address(FRoot), "001A2B3C4D5E");
+    EXPECT_EQ(THelper_Base::Get_Ethernet_Address(FRoot), "001A2B3C4D5E");
 
     TDevice_Sources host = TDevice_Sources::Platform();
     host.Sysfs_Net = FRoot;
-    EXPECT_EQ(THelper::Get_Device_ID(host), "001A2B3C4D5E");
+    EXPECT_EQ(THelper_Base::Get_Device_ID(host), "001A2B3C4D5E");
 }
 
 TEST_F(FakeSysfs, PhoneChainTakesTheFirstAvailableIdentifier) {
@@ -301,8 +301,8 @@ TEST_F(FakeSysfs, PhoneChainTakesTheFirstAvailableIdentifier) {
         if (c.wifi_file) {
             Interface("wlan0", "1", "00:11:aa:bb:cc:22");
         }
-        EXPECT_EQ(THelper::generateDeviceUniqueIdentifier(c.old_behavior, Phone(c.telephony, c.android)),
-                  THelper::getMd5Hash(c.id))
+        EXPECT_EQ(THelper_Base::generateDeviceUniqueIdentifier(c.old_behavior, Phone(c.telephony, c.android)),
+                  THelper_Base::getMd5Hash(c.id))
             << c.name;
     }
 }
@@ -312,10 +312,11 @@ TEST_F(FakeSysfs, PhoneFallsBackToThePlatformIdentifierWhenTheChainGivesNothing)
     std::filesystem::create_directories(FRoot / "wlan0");
     std::ofstream(FRoot / "wlan0" / "address") << "\n";
     const auto fails = []() -> std::optional<std::string> { throw std::runtime_error("denied"); };
-    EXPECT_EQ(THelper::Get_Device_ID(Phone(fails, std::nullopt)), "PLATFORM-ID");
+    EXPECT_EQ(THelper_Base::Get_Device_ID(Phone(fails, std::nullopt)), "PLATFORM-ID");
 
     Interface("wlan0", "1", "00:11:aa:bb:cc:22");
-    EXPECT_EQ(THelper::Get_Device_ID(Phone(fails, std::nullopt)), THelper::getMd5Hash("0011aabbcc22"));
+    EXPECT_EQ(THelper_Base::Get_Device_ID(Phone(fails, std::nullopt)),
+              THelper_Base::getMd5Hash("0011aabbcc22"));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "engine/headless/Headless.h"
 #include "engine/headless/HeadlessAudioDevice.h"
 #include "engine/headless/HeadlessMusicPlayer.h"
-#include "session/THelper.h"
+#include "shell/THelper.h"
 #include "shell/TShell_Templates.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/headless/Headless.h"
-#include "session/THelper.h"
+#include "shell/THelper.h"
 
 #include <gtest/gtest.h>
 

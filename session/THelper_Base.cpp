@@ -1,13 +1,7 @@
-#include "session/THelper.h"
+#include "session/THelper_Base.h"
 
-#include "engine/Audio.h"
-#include "engine/AudioListener.h"
-#include "engine/AudioSource.h"
 #include "engine/Debug.h"
 #include "engine/Platform.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Scene.h"
-#include "engine/Screen.h"
 
 #include <openssl/evp.h>
 #include <simdjson.h>
@@ -79,7 +73,7 @@ void RemoveAll(std::string& s, char c) {
 
 // ---- dates ----
 
-THelper::TDateTime ToLocal(std::time_t t) {
+THelper_Base::TDateTime ToLocal(std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);
     const auto day = local_days{year{tm.tm_year + 1900} / (tm.tm_mon + 1) / tm.tm_mday};
@@ -95,7 +89,7 @@ void Append2(std::string& out, int v) {
     out += static_cast<char>('0' + v % 10);
 }
 
-Fields Split(THelper::TDateTime t) {
+Fields Split(THelper_Base::TDateTime t) {
     const auto day = floor<days>(t);
     const year_month_day ymd{day};
     const hh_mm_ss hms{t - day};
@@ -184,7 +178,7 @@ std::optional<int> ReadOffset(DateReader& r) {
     return sign * (*h * 60 + *m);
 }
 
-std::optional<THelper::TDateTime> ParseDate(std::string_view text) {
+std::optional<THelper_Base::TDateTime> ParseDate(std::string_view text) {
     DateReader r(text);
     const auto y = r.Number(4, 4);
     if (!y) {
@@ -330,11 +324,11 @@ TDevice_Sources TDevice_Sources::Platform() {
     return s;
 }
 
-std::string THelper::Get_Device_ID() {
+std::string THelper_Base::Get_Device_ID() {
     return Get_Device_ID(TDevice_Sources::Platform());
 }
 
-std::string THelper::Get_Device_ID(const TDevice_Sources& sources) {
+std::string THelper_Base::Get_Device_ID(const TDevice_Sources& sources) {
     if (!sources.Phone) {
         return Get_Ethernet_Address(sources.Sysfs_Net);
     }
@@ -345,7 +339,7 @@ std::string THelper::Get_Device_ID(const TDevice_Sources& sources) {
     return id;
 }
 
-std::string THelper::Get_Ethernet_Address(const std::filesystem::path& sysfs_net) {
+std::string THelper_Base::Get_Ethernet_Address(const std::filesystem::path& sysfs_net) {
     std::error_code ec;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(sysfs_net, ec)) {
@@ -365,11 +359,11 @@ std::string THelper::Get_Ethernet_Address(const std::filesystem::path& sysfs_net
     return "";
 }
 
-std::string THelper::generateDeviceUniqueIdentifier(bool oldBehavior) {
+std::string THelper_Base::generateDeviceUniqueIdentifier(bool oldBehavior) {
     return generateDeviceUniqueIdentifier(oldBehavior, TDevice_Sources::Platform());
 }
 
-std::string THelper::generateDeviceUniqueIdentifier(bool oldBehavior, const TDevice_Sources& sources) {
+std::string THelper_Base::generateDeviceUniqueIdentifier(bool oldBehavior, const TDevice_Sources& sources) {
     std::string id;
     bool failed = false;
     try {
@@ -392,14 +386,14 @@ std::string THelper::generateDeviceUniqueIdentifier(bool oldBehavior, const TDev
     return getMd5Hash(id);
 }
 
-std::string THelper::getMd5Hash(std::string_view input) {
+std::string THelper_Base::getMd5Hash(std::string_view input) {
     if (input.empty()) {
         return "";
     }
     return Md5Hex(input);
 }
 
-std::string THelper::MD5Hash(std::string_view text) {
+std::string THelper_Base::MD5Hash(std::string_view text) {
     std::string ascii;
     ascii.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -421,25 +415,25 @@ std::string THelper::MD5Hash(std::string_view text) {
     return Md5Hex(ascii);
 }
 
-std::int64_t THelper::UnixTimeNow() {
+std::int64_t THelper_Base::UnixTimeNow() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-THelper::TDateTime THelper::UnixTimeStampToDateTime(double seconds) {
+THelper_Base::TDateTime THelper_Base::UnixTimeStampToDateTime(double seconds) {
     return ToLocal(static_cast<std::time_t>(std::floor(seconds)));
 }
 
-THelper::TDateTime THelper::Now() {
+THelper_Base::TDateTime THelper_Base::Now() {
     return ToLocal(std::time(nullptr));
 }
 
 // ---- Texts ------------------------------------------------------------------------------------------
 
-std::string THelper::Print_DateTime(std::string_view text) {
+std::string THelper_Base::Print_DateTime(std::string_view text) {
     return Print_DateTime(text, Now());
 }
 
-std::string THelper::Print_DateTime(std::string_view text, TDateTime now) {
+std::string THelper_Base::Print_DateTime(std::string_view text, TDateTime now) {
     const auto date = Parse_DateTime(text);
     if (!date) {
         engine::Debug::Log("Print_DateTime: \"" + std::string(text) + "\" is not a date and time");
@@ -448,11 +442,11 @@ std::string THelper::Print_DateTime(std::string_view text, TDateTime now) {
     return Print_DateTime(*date, now);
 }
 
-std::string THelper::Print_DateTime(TDateTime date) {
+std::string THelper_Base::Print_DateTime(TDateTime date) {
     return Print_DateTime(date, Now());
 }
 
-std::string THelper::Print_DateTime(TDateTime date, TDateTime now) {
+std::string THelper_Base::Print_DateTime(TDateTime date, TDateTime now) {
     engine::Debug::Log(Format_DateTime(date));
     const std::int64_t span = (now - date).count();
     if (span < 0) {
@@ -485,7 +479,7 @@ std::string THelper::Print_DateTime(TDateTime date, TDateTime now) {
     return FormatFields(f, hour12);
 }
 
-std::optional<THelper::TDateTime> THelper::Parse_DateTime(std::string_view text) {
+std::optional<THelper_Base::TDateTime> THelper_Base::Parse_DateTime(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
         text.remove_prefix(1);
     }
@@ -495,12 +489,12 @@ std::optional<THelper::TDateTime> THelper::Parse_DateTime(std::string_view text)
     return ParseDate(text);
 }
 
-std::string THelper::Format_DateTime(TDateTime date) {
+std::string THelper_Base::Format_DateTime(TDateTime date) {
     const Fields f = Split(date);
     return FormatFields(f, f.hour);
 }
 
-std::string THelper::Print_KM_Number(int value) {
+std::string THelper_Base::Print_KM_Number(int value) {
     if (value >= 1000 && value > 999999) {
         return FormatHashDotHashHash(static_cast<float>(value) / 1000000.0f) + "M";
     }
@@ -510,7 +504,7 @@ std::string THelper::Print_KM_Number(int value) {
     return std::to_string(value);
 }
 
-std::string THelper::Get_Rank_String(int rank) {
+std::string THelper_Base::Get_Rank_String(int rank) {
     switch (rank) {
     case 0:
         return "--";
@@ -525,7 +519,7 @@ std::string THelper::Get_Rank_String(int rank) {
     }
 }
 
-std::string THelper::Print_Rank(int rank, bool th_flag) {
+std::string THelper_Base::Print_Rank(int rank, bool th_flag) {
     if (rank < 0) {
         return "---";
     }
@@ -540,7 +534,7 @@ std::string THelper::Print_Rank(int rank, bool th_flag) {
 
 // ---- Web replies ------------------------------------------------------------------------------------
 
-bool THelper::IsUrl(std::string_view strUrl) {
+bool THelper_Base::IsUrl(std::string_view strUrl) {
     if (strUrl.empty()) {
         return false;
     }
@@ -548,7 +542,7 @@ bool THelper::IsUrl(std::string_view strUrl) {
     return std::regex_search(strUrl.begin(), strUrl.end(), pattern);
 }
 
-std::optional<std::string> THelper::Decode_WWW_Data(std::string_view text) {
+std::optional<std::string> THelper_Base::Decode_WWW_Data(std::string_view text) {
     simdjson::dom::parser parser;
     simdjson::dom::object reply;
     if (parser.parse(simdjson::padded_string(text)).get_object().get(reply) != simdjson::SUCCESS) {
@@ -559,280 +553,4 @@ std::optional<std::string> THelper::Decode_WWW_Data(std::string_view text) {
         return std::nullopt;
     }
     return simdjson::to_string(data);
-}
-
-// ---- Scene-object lookups (the window framework) ----------------------------------------------------
-
-engine::GameObject* THelper::Find_Scene_Object(std::string_view name) {
-    if (auto* obj = engine::SceneManager::Active().Find(name)) {
-        return obj;
-    }
-    return engine::SceneManager::Persistent().Find(name);
-}
-
-engine::GameObject* THelper::Get_GameObject(std::string_view name) {
-    if (auto* obj = Find_Scene_Object(name)) {
-        return obj;
-    }
-    throw engine::MissingObjectError(std::string(name) + "(game object) is null !!!");
-}
-
-engine::GameObject* THelper::GetChild_GameObject(engine::GameObject* parent, std::string_view name,
-                                                 bool throw_error) {
-    engine::GameObject* obj = parent ? parent->Find(name) : nullptr;
-    if (!obj && throw_error) {
-        const std::string parent_name = parent ? parent->name() : std::string("null");
-        throw engine::MissingObjectError(parent_name + " Child " + std::string(name) +
-                                         "(game object) is null !!!");
-    }
-    return obj;
-}
-
-bool THelper::GetActive(const engine::GameObject* obj) {
-    return obj && !obj->destroyed() && obj->activeInHierarchy();
-}
-
-bool THelper::GetActive(const engine::Component* component) {
-    return component && !component->destroyed() && component->isActiveAndEnabled();
-}
-
-// ---- Sound and music under the stored sound settings ------------------------------------------------
-
-namespace {
-
-constexpr const char* kMusicFlagKey = "Music_Flag";
-constexpr const char* kMusicVolumeKey = "Music_Volume";
-constexpr const char* kSoundFlagKey = "Sound_Flag";
-constexpr const char* kSoundVolumeKey = "Sound_Volume";
-constexpr const char* kSoundFactorKey = "Sound";
-
-struct TSound_State {
-    engine::Weak<engine::AudioListener> listener;
-    bool pause_music = false;
-    std::optional<float> sound_factor;
-};
-
-TSound_State& Sound_State() {
-    static TSound_State state;
-    return state;
-}
-
-int Stored_Int(const char* key, int default_value) {
-    if (!engine::PlayerPrefs::HasKey(key)) {
-        engine::PlayerPrefs::SetInt(key, default_value);
-        engine::PlayerPrefs::Save();
-    }
-    return engine::PlayerPrefs::GetInt(key, default_value);
-}
-
-float Stored_Float(const char* key, float default_value) {
-    if (!engine::PlayerPrefs::HasKey(key)) {
-        engine::PlayerPrefs::SetFloat(key, default_value);
-        engine::PlayerPrefs::Save();
-    }
-    return engine::PlayerPrefs::GetFloat(key, default_value);
-}
-
-void Store_Int(const char* key, int value) {
-    engine::PlayerPrefs::SetInt(key, value);
-    engine::PlayerPrefs::Save();
-}
-
-void Store_Float(const char* key, float value) {
-    engine::PlayerPrefs::SetFloat(key, value);
-    engine::PlayerPrefs::Save();
-}
-
-} // namespace
-
-bool THelper::Music_Flag() {
-    return Stored_Int(kMusicFlagKey, 1) == 1;
-}
-void THelper::Music_Flag(bool on) {
-    Store_Int(kMusicFlagKey, on ? 1 : 0);
-}
-float THelper::Music_Silder_Volume() {
-    return Stored_Float(kMusicVolumeKey, 1.0f);
-}
-void THelper::Music_Silder_Volume(float volume) {
-    Store_Float(kMusicVolumeKey, volume);
-}
-bool THelper::Sound_Flag() {
-    return Stored_Int(kSoundFlagKey, 1) == 1;
-}
-void THelper::Sound_Flag(bool on) {
-    Store_Int(kSoundFlagKey, on ? 1 : 0);
-}
-float THelper::Sound_Silder_Volume() {
-    return Stored_Float(kSoundVolumeKey, 1.0f);
-}
-void THelper::Sound_Silder_Volume(float volume) {
-    Store_Float(kSoundVolumeKey, volume);
-}
-
-float THelper::soundVolume() {
-    auto& factor = Sound_State().sound_factor;
-    if (!factor) {
-        factor = engine::PlayerPrefs::GetFloat(kSoundFactorKey, 1.0f);
-    }
-    return *factor;
-}
-
-void THelper::soundVolume(float factor) {
-    Sound_State().sound_factor = factor;
-    Store_Float(kSoundFactorKey, factor);
-}
-
-float THelper::Music_Volume() {
-    return Music_Flag() ? Music_Silder_Volume() : 0.0f;
-}
-float THelper::Sound_Volume() {
-    return Sound_Flag() ? Sound_Silder_Volume() : 0.0f;
-}
-
-void THelper::Reset_Sound_State() {
-    Sound_State() = TSound_State{};
-}
-
-engine::AudioListener* THelper::Find_Listener() {
-    auto& cached = Sound_State().listener;
-    if (GetActive(cached.get())) {
-        return cached.get();
-    }
-    cached.reset();
-    engine::Scene& scene = engine::SceneManager::Active();
-    for (std::size_t i = 0; i < scene.rootCount() && !cached; ++i) {
-        for (auto* listener : scene.GetRoot(i)->GetComponentsInChildren<engine::AudioListener>()) {
-            if (listener->enabled()) {
-                cached = listener;
-                break;
-            }
-        }
-    }
-    if (!cached) {
-        // No listener in the scene: the camera hears, or the canvas when the
-        // scene has no camera object.
-        engine::GameObject* host = scene.Find("Main Camera");
-        if (!host) {
-            host = scene.Canvas();
-        }
-        if (host && host->activeInHierarchy()) {
-            cached = host->AddComponent<engine::AudioListener>();
-        }
-    }
-    return cached.get();
-}
-
-engine::AudioSource* THelper::PlaySound(const engine::AudioClipPtr& clip) {
-    return PlaySound(clip, Sound_Volume(), 1.0f);
-}
-
-engine::AudioSource* THelper::PlaySound(const engine::AudioClipPtr& clip, float volume, float pitch) {
-    const float factor = soundVolume();
-    if (!clip || !(factor * volume > 0.01f)) {
-        return nullptr;
-    }
-    engine::AudioListener* listener = Find_Listener();
-    if (!listener) {
-        return nullptr;
-    }
-    auto* player = listener->GetComponent<engine::AudioSource>();
-    if (!player) {
-        player = listener->gameObject()->AddComponent<engine::AudioSource>();
-    }
-    player->pitch = pitch;
-    player->PlayOneShot(clip, factor * volume);
-    return player;
-}
-
-void THelper::PlayMusic(const std::string& name, float fadeOut, float fadeIn, bool loop) {
-    if (!Music_Flag() || Sound_State().pause_music) {
-        return;
-    }
-    auto& music = engine::Audio::Music();
-    music.Play(name, fadeOut, fadeIn);
-    music.SetVolume(Music_Volume());
-    music.SetLoop(loop);
-}
-
-void THelper::StopMusic() {
-    engine::Audio::Music().Stop();
-}
-
-void THelper::PauseMusic() {
-    if (!Music_Flag()) {
-        return;
-    }
-    Sound_State().pause_music = true;
-    engine::Audio::Music().Pause();
-}
-
-void THelper::UnpauseMusic() {
-    if (!Music_Flag()) {
-        return;
-    }
-    engine::Audio::Music().Resume();
-    Sound_State().pause_music = false;
-}
-
-bool THelper::isPlayMusic() {
-    return engine::Audio::Music().IsPlaying();
-}
-
-// ---- Banner strip and ads ---------------------------------------------------------------------------
-
-namespace {
-
-bool& Banner_Flag_Slot() {
-    static bool flag = false;
-    return flag;
-}
-
-} // namespace
-
-bool THelper::Banner_Flag() {
-    return Banner_Flag_Slot();
-}
-
-int THelper::AD_Height() {
-    if (!Banner_Flag_Slot() || engine::Screen::width() <= 0) {
-        return 0;
-    }
-    return static_cast<int>(std::lround(52.0 * (engine::Screen::dpi() / 160.0) * 480.0 /
-                                        static_cast<double>(engine::Screen::width())));
-}
-
-void THelper::Initialize_ADS(const engine::Ads::Ids& ids) {
-    if (!engine::Ads::HasConsentDecision()) {
-        engine::Ads::SetConsent(true);
-    }
-    engine::Ads::Initialize(ids);
-}
-
-void THelper::Show_Banner() {
-    Banner_Flag_Slot() = true;
-    if (engine::Ads::Initialized()) {
-        engine::Ads::ShowBanner();
-    }
-}
-
-void THelper::Hide_Banner() {
-    Banner_Flag_Slot() = false;
-    engine::Ads::HideBanner();
-}
-
-bool THelper::Is_Interstitial_Ready() {
-    return engine::Ads::IsInterstitialReady();
-}
-
-bool THelper::Show_Interstitial(std::function<void()> closed) {
-    return engine::Ads::ShowInterstitial(std::move(closed));
-}
-
-bool THelper::Is_Rewarded_Video_Ready() {
-    return engine::Ads::IsRewardedReady();
-}
-
-bool THelper::Show_Rewarded_Video(std::function<void(engine::Ads::Result)> done) {
-    return engine::Ads::ShowRewarded(std::move(done));
 }

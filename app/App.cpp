@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/ScriptDriver.h"
 #include "app/ShellPreview.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -44,6 +45,9 @@ public:
         : options_(std::move(options)), started_(started) {}
 
     int Go() {
+        if (options_.script && !Open_Script(*options_.script)) {
+            return 2;
+        }
         const auto face = Font_Of(options_);
         if (!face) {
             engine::Debug::Log("Font: no Noto Sans CJK TC (package fonts-noto-cjk); texts are not drawn");
@@ -63,10 +67,17 @@ public:
         Frames();
         engine::Loop::SetRenderer({});
         Report();
+        if (script_ && script_->exit_code() != 0) {
+            return script_->exit_code();
+        }
         return failed_ ? 1 : 0;
     }
 
     ~Run() {
+        if (script_) {
+            engine::Debug::SetSink(std::move(sink_before_script_));
+            script_.reset();
+        }
         engine::SceneManager::Reset();
         engine::SdlMixer::Close();
         input_.reset();
@@ -78,6 +89,19 @@ public:
     }
 
 private:
+    // The driver takes the debug log, so that its waits see every line.
+    bool Open_Script(const std::filesystem::path& file) {
+        auto reader = ScriptReader::Open(file);
+        if (!reader) {
+            std::cerr << "tessaro: cannot read the script " << file.string() << "\n";
+            return false;
+        }
+        script_ = std::make_unique<ScriptDriver>(std::move(reader), std::cout, options_.fast);
+        sink_before_script_ =
+            engine::Debug::SetSink([driver = script_.get()](std::string_view line) { driver->Log(line); });
+        return true;
+    }
+
     bool Open_Output(const engine::SdlFonts::Face& face) {
         if (!options_.headless && Open_Display()) {
             engine::SdlRenderer::WindowOptions w;
@@ -143,11 +167,14 @@ private:
         const int limit = options_.Frame_Limit();
         auto last = App::Clock::now();
         while (!engine::Application::QuitRequested() && (limit < 0 || frames_ < limit)) {
+            if (script_ && !script_->Before_Frame()) {
+                break;
+            }
             last_frame_ = limit > 0 && frames_ + 1 == limit;
             if (input_) {
                 input_->Poll();
             }
-            if (options_.headless) {
+            if (Fixed_Clock()) {
                 // Offscreen runs keep the game's clock: every frame is 1/60 s.
                 engine::Loop::RunFrame(kFrame, kFrame);
             } else {
@@ -157,9 +184,18 @@ private:
                 engine::Loop::RunFrame(static_cast<float>(dt), dt);
                 Pace(now);
             }
+            if (script_) {
+                script_->After_Frame();
+            }
             ++frames_;
         }
+        if (script_ && engine::Application::QuitRequested()) {
+            script_->App_Quit();
+        }
     }
+
+    // A script runs in real time (a server's time limits do) unless --fast.
+    bool Fixed_Clock() const { return script_ ? options_.fast : options_.headless; }
 
     // Without vsync (a software renderer) the loop waits out the rest of 1/60 s.
     void Pace(App::Clock::time_point frame_start) {
@@ -186,6 +222,9 @@ private:
         if (options_.screenshot && last_frame_) {
             Save(*options_.screenshot);
         }
+        if (script_) {
+            script_->Frame_Drawn([this](const std::filesystem::path& file) { return Save(file); });
+        }
         const auto shown = App::Clock::now();
         renderer_->Present();
         // SDL may queue the drawing and run it in Present: both count.
@@ -198,13 +237,14 @@ private:
         }
     }
 
-    void Save(const std::filesystem::path& file) {
+    bool Save(const std::filesystem::path& file) {
         if (renderer_->SavePng(file)) {
             engine::Debug::Log("Screenshot: " + file.string());
-        } else {
-            engine::Debug::Log("Screenshot: cannot write " + file.string());
-            failed_ = true;
+            return true;
         }
+        engine::Debug::Log("Screenshot: cannot write " + file.string());
+        failed_ = true;
+        return false;
     }
 
     void Report() {
@@ -223,6 +263,8 @@ private:
     App::Clock::time_point started_;
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<engine::SdlInput> input_;
+    std::unique_ptr<ScriptDriver> script_;
+    engine::Debug::Sink sink_before_script_;
     int frames_ = 0;
     int drawn_ = 0;
     bool last_frame_ = false;

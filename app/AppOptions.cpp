@@ -54,7 +54,7 @@ const char* AppOptions::Usage() {
            "[--fullscreen]\n"
            "               [--headless] [--screenshot FILE.png] [--screenshot-dir DIR] [--frames N]\n"
            "               [--autoplay] [--ca-file FILE] [--font FILE] [--scene NAME]\n"
-           "               [--renderer auto|gpu|software]\n"
+           "               [--renderer auto|gpu|software] [--script FILE|- [--fast]]\n"
            "  --headless        no window and no sound: the frames are drawn offscreen (no display needed)\n"
            "  --screenshot F    writes the last frame drawn to F (PNG)\n"
            "  --screenshot-dir  writes one frame a second into the folder (frame-0060.png, ...)\n"
@@ -65,6 +65,11 @@ const char* AppOptions::Usage() {
            "  --ca-file F       trusts the development server's certificate for uploads and downloads\n"
            "  --renderer R      how a window draws: auto (the graphics card when there is one), gpu, "
            "software\n"
+           "  --script F        runs the commands of F (- for standard input) until quit or its end:\n"
+           "                    wait, wait-scene, wait-active, wait-gone, wait-log, wait-text, tap, key "
+           "back,\n"
+           "                    type, dump, screenshot, quit; frames at 60 a second of real time\n"
+           "  --fast            with --script: frames as fast as they go, on the game's clock of 1/60 s\n"
            "Config file: tessaro.conf in the config folder (the data folder with --data-dir), keys\n"
            "host, port, window = WxH, fullscreen = 1, ca_file, font, font_index, assets, renderer.\n";
 }
@@ -117,9 +122,19 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
             o.scene = value();
         } else if (flag == "--renderer") {
             o.renderer = Renderer_Name(value(), "--renderer");
+        } else if (flag == "--script") {
+            o.script = value();
+        } else if (flag == "--fast") {
+            o.fast = true;
         } else {
             throw std::invalid_argument("unknown argument " + flag);
         }
+    }
+    if (o.fast && !o.script) {
+        throw std::invalid_argument("--fast needs --script");
+    }
+    if (o.script && o.frames >= 0) {
+        throw std::invalid_argument("--frames and --script do not go together: a script runs until its end");
     }
     return o;
 }

@@ -33,6 +33,10 @@ struct AppOptions {
     std::string scene = "Shell";
     // How a window draws: "auto" (the graphics card when there is one), "gpu", "software".
     std::string renderer = "auto";
+    // Commands to drive the app with ("-": standard input), and --fast: the
+    // game's fixed clock without pacing the frames to real time.
+    std::optional<std::filesystem::path> script;
+    bool fast = false;
     bool help = false;
 
     // Throws std::invalid_argument with a message for a bad command line.
@@ -41,8 +45,9 @@ struct AppOptions {
     // std::invalid_argument for a bad value.
     void Apply_File_Settings(const std::map<std::string, std::string>& settings,
                              const std::vector<std::string>& args);
-    // How many frames a run draws: --frames, else 60 headless, else no limit.
-    int Frame_Limit() const { return frames >= 0 ? frames : headless ? 60 : -1; }
+    // How many frames a run draws: --frames, else 60 headless without a
+    // script, else no limit.
+    int Frame_Limit() const { return frames >= 0 ? frames : headless && !script ? 60 : -1; }
 
     static const char* Usage();
 };

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// One line of a script, parsed.
+//
+// Words are separated by spaces or tabs. A word in double quotes keeps its
+// spaces (\" and \\ stand for a quote and a backslash inside it); an unquoted
+// word that begins with # starts a comment that runs to the end of the line.
+// A TEXT is the rest of the line's words joined by one space; where a command
+// takes [SECONDS] after its TEXT, a last unquoted word that is a number is
+// the time-out when at least one word of text comes before it, so
+// `wait-log Ret_Login 5` waits 5 s for "Ret_Login" and `wait-text P 52000`
+// waits the default time for "52000" (quote a text that ends in a number:
+// `wait-log "round 2"`).
+struct ScriptCommand {
+    enum class Verb {
+        Wait,
+        Wait_Scene,
+        Wait_Active,
+        Wait_Gone,
+        Wait_Log,
+        Wait_Text,
+        Tap,
+        Key,
+        Type,
+        Dump,
+        Screenshot,
+        Quit,
+    };
+
+    static constexpr double kDefault_Timeout = 10;
+
+    Verb verb = Verb::Quit;
+    int number = 0;      // the line number, from 1
+    std::string written; // the command as written, without its comment
+    std::string target;  // PATH, the scene NAME, the key or the FILE
+    std::string text;    // TEXT
+    double seconds = 0;  // the time of `wait`, the time-out of the other waits
+
+    bool Is_Wait() const;
+
+    struct Parsed;
+    static Parsed Parse(std::string_view line, int number);
+};
+
+struct ScriptCommand::Parsed {
+    std::optional<ScriptCommand> command; // none: a blank line or a comment, or an error
+    std::string error;                    // why the line is not a command
+};
+
+} // namespace app

@@ -1,0 +1,220 @@
+// The tessaro program driven by scripts through the shell's windows, as a
+// player would: the back key, a tap on OK, a fade to the next scene, a tap
+// on a covered button, a wait that fails, and a program that reads each dump
+// through a pipe before it decides the next command.
+
+#include "AppRun.h"
+
+#include <simdjson.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+constexpr const char* kGuest = "tap Canvas/TLogin_Window/Border_Object/GuestPlay_Button\n"
+                               "wait-gone Canvas/TLogin_Window 1\n";
+
+class ScriptRun : public AppRun {
+protected:
+    Outcome Run_Script(const std::string& script, const std::string& args = "--headless --fast") {
+        std::ofstream(folder / "run.script") << script;
+        return Run(args + " --script '" + (folder / "run.script").string() + "'");
+    }
+
+    static std::size_t Count(const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(ScriptRun, BackKeyAndOkCloseTheWindowsAndACoveredButtonIsNotTapped) {
+    const fs::path png = folder / "after.png";
+    const Outcome run = Run_Script(std::string("wait-scene Shell\n") + kGuest +
+                                   "tap Canvas/Preview_Buttons/Preview_Button1\n"
+                                   "wait-active Canvas/TMessage_Window 1\n"
+                                   "tap Canvas/Preview_Buttons/Preview_Button2\n"
+                                   "key back\n"
+                                   "wait-gone Canvas/TMessage_Window 1\n"
+                                   "tap Canvas/Preview_Buttons/Preview_Button2\n"
+                                   "wait-text Canvas/TNoService_Window/*/Message_Text 請選擇其他房間 1\n"
+                                   "tap Canvas/TNoService_Window/*/*/OK_Button\n"
+                                   "wait-gone Canvas/TNoService_Window 2\n"
+                                   "screenshot \"" +
+                                   png.string() + "\"\nquit\n");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("scene: Shell\n"), std::string::npos) << run.output;
+    // The message window's backdrop took the first press on the notice button.
+    EXPECT_NE(
+        run.output.find("script: line 6: tap Canvas/Preview_Buttons/Preview_Button2: the press lands on "
+                        "Canvas/TMessage_Window\n"),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(Count(run.output, "log: Preview: TNoService_Window\n"), 1u) << run.output;
+    ExpectDrawnFrame(png);
+}
+
+TEST_F(ScriptRun, TheLeaveButtonFadesToTheLastSceneAndTheRunEnds) {
+    const Outcome run = Run_Script(std::string(kGuest) + "tap Canvas/Preview_Buttons/Preview_Button4\n"
+                                                         "wait-active Canvas/TDiscount_Window 1\n"
+                                                         "tap Canvas/TDiscount_Window/*/*/Exit_Button\n"
+                                                         "wait-active Canvas/TFader_Image 1\n"
+                                                         "wait-scene ExitGame 2\n");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("scene: ExitGame\n"), std::string::npos) << run.output;
+}
+
+TEST_F(ScriptRun, AWaitThatFailsSaysWhatItSawAndExitsOne) {
+    const Outcome run =
+        Run_Script("wait-scene Shell\nwait-active Canvas/TTitle_Window/Guest_Button 0.5\nquit\n");
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(
+        run.output.find("script: line 2: wait-active Canvas/TTitle_Window/Guest_Button 0.5 timed out after "
+                        "0.5 s\nscript: line 2: last seen: Canvas has no child \"TTitle_Window\"\n"),
+        std::string::npos)
+        << run.output;
+}
+
+TEST_F(ScriptRun, ALineThatIsNotACommandOrAMissingScriptExitsTwo) {
+    const Outcome unknown = Run_Script("wait 0.1\nclick OK_Button\n");
+    EXPECT_EQ(unknown.code, 2) << unknown.output;
+    EXPECT_NE(unknown.output.find("script: line 2: unknown command \"click\"\n"), std::string::npos)
+        << unknown.output;
+    const Outcome missing = Run("--headless --script '" + (folder / "none.script").string() + "'");
+    EXPECT_EQ(missing.code, 2) << missing.output;
+    EXPECT_NE(missing.output.find("tessaro: cannot read the script"), std::string::npos) << missing.output;
+}
+
+// The app with its standard input and output on pipes, in real time.
+class Piped {
+public:
+    Piped(const fs::path& data) {
+        int in[2], out[2];
+        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::string app = TESSARO_APP, data_dir = data.string();
+        std::vector<char*> argv = {
+            app.data(),      const_cast<char*>("--headless"), const_cast<char*>("--data-dir"),
+            data_dir.data(), const_cast<char*>("--script"),   const_cast<char*>("-"),
+            nullptr};
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        EXPECT_EQ(posix_spawn(&pid_, app.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+    }
+    ~Piped() {
+        if (to_ >= 0) {
+            ::close(to_);
+        }
+        ::close(from_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    void Send(const std::string& commands) {
+        ASSERT_EQ(::write(to_, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+    }
+
+    // The next line that starts with `prefix` (without it); "" after 10 s.
+    std::string Line_Starting(const std::string& prefix) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            for (auto end = buffer_.find('\n'); end != std::string::npos; end = buffer_.find('\n')) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                seen_ += line + "\n";
+                if (line.rfind(prefix, 0) == 0) {
+                    return line.substr(prefix.size());
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{from_, POLLIN, 0};
+            char chunk[4096];
+            const ssize_t n = left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) > 0
+                                  ? ::read(from_, chunk, sizeof chunk)
+                                  : 0;
+            if (n <= 0) {
+                return "";
+            }
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    // The exit code after the input is closed.
+    int Finish() {
+        ::close(to_);
+        to_ = -1;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    const std::string& seen() const { return seen_; }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1;
+    int from_ = -1;
+    std::string buffer_;
+    std::string seen_;
+};
+
+// The path of the first object in the dump whose child shows `label`.
+std::string Path_Of_Button(simdjson::dom::element object, std::string_view label) {
+    for (simdjson::dom::element child : object["children"].get_array()) {
+        std::string_view text;
+        if (child["text"].get(text) == simdjson::SUCCESS && text == label) {
+            return std::string(object["path"].get_string().value());
+        }
+        if (std::string path = Path_Of_Button(child, label); !path.empty()) {
+            return path;
+        }
+    }
+    return "";
+}
+
+TEST_F(ScriptRun, AProgramReadsEachDumpBeforeItSendsTheNextCommand) {
+    Piped app(folder / "data");
+    simdjson::dom::parser parser;
+    app.Send(std::string(kGuest) + "dump Canvas/Preview_Buttons\n");
+    const std::string buttons = app.Line_Starting("dump: ");
+    ASSERT_FALSE(buttons.empty()) << app.seen();
+    const std::string path = Path_Of_Button(parser.parse(buttons).value(), "訊息");
+    ASSERT_EQ(path, "Canvas/Preview_Buttons/Preview_Button1") << buttons;
+
+    // Frames go on while the program decides: the app is still there.
+    app.Send("tap " + path + "\nwait-active Canvas/TMessage_Window 2\ndump Canvas/TMessage_Window\n");
+    const std::string window = app.Line_Starting("dump: ");
+    ASSERT_FALSE(window.empty()) << app.seen();
+    simdjson::dom::element dumped = parser.parse(window).value();
+    EXPECT_TRUE(dumped["active"].get_bool().value());
+    EXPECT_NE(window.find("\"text\":\"離開遊戲?\""), std::string::npos) << window;
+    app.Send("quit\n");
+    EXPECT_EQ(app.Finish(), 0) << app.seen();
+}
+
+} // namespace

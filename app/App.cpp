@@ -2,6 +2,7 @@
 
 #include "app/ScriptDriver.h"
 #include "app/ShellPreview.h"
+#include "lobby/TTitle_Scene.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/HttpClient.h"
@@ -59,6 +60,7 @@ public:
         }
         TService_Clients::Register();
         ShellPreview::Register(options_.autoplay);
+        TTitle_Scene::Register();
         if (!engine::SceneManager::LoadScene(options_.scene)) {
             std::cerr << "tessaro: no scene \"" << options_.scene << "\"\n";
             return 2;

@@ -30,7 +30,7 @@ struct AppOptions {
     std::optional<std::filesystem::path> ca_file;
     std::optional<std::filesystem::path> font;
     int font_index = 3;
-    std::string scene = "Shell";
+    std::string scene = "Title";
     // How a window draws: "auto" (the graphics card when there is one), "gpu", "software".
     std::string renderer = "auto";
     // Commands to drive the app with ("-": standard input), and --fast: the

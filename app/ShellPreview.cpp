@@ -13,6 +13,7 @@
 #include "shell/TDiscount_Window.h"
 #include "shell/TFader_Image.h"
 #include "shell/THelper.h"
+#include "shell/TLogin_Window.h"
 #include "shell/TMessage_Window.h"
 #include "shell/TNoService_Window.h"
 #include "shell/TOptions_Window.h"
@@ -26,33 +27,6 @@ using engine::GameObject;
 namespace {
 
 constexpr const char* kLabels[ShellPreview::kWindows] = {"登入", "訊息", "通知", "忙碌", "斷線", "設定"};
-
-// The sign-in choice of the title scene: the game-services account or a guest.
-GameObject* Build_Login(GameObject& canvas) {
-    GameObject* root = UiKit::Node(canvas, "TLogin_Window");
-    UiKit::Stretch(*root);
-    UiKit::Backdrop(*root, "UI/Backdrop", {0, 0, 0, 0.45f});
-    GameObject& body =
-        *UiKit::Picture(*root, "Border_Object", {0, 10}, {620, 420}, "UI/Dialog", UiKit::kFrame_Stand_In)
-             ->gameObject();
-    UiKit::Picture(body, "Logo", {0, 110}, {360, 140}, "Lobby/GameLogo", {0.9f, 0.7f, 0.2f, 1})
-        ->preserveAspect = true;
-    const struct {
-        const char* name;
-        const char* text;
-        const UiKit::Button_Look& look;
-        float y;
-    } buttons[] = {{"GooglePlay_Button", "Google Play 登入", UiKit::kGreen, -20},
-                   {"GuestPlay_Button", "訪客登入", UiKit::kOrange, -110}};
-    for (const auto& b : buttons) {
-        UiKit::Push_Button(body, b.name, {0, b.y}, {360, 72}, b.look, std::string(b.name) + "_Text", b.text,
-                           26)
-            ->onClick.AddListener([root] { root->SetActive(false); });
-    }
-    UiKit::Label(body, "BundleVersion_Text", {230, -185}, {160, 30}, 20, UiKit::kInk,
-                 engine::TextAnchor::MiddleRight, "Ver:1.0(23)");
-    return root;
-}
 
 // A guest for the options window's card while nobody has signed in.
 void Sample_Owner() {
@@ -96,7 +70,7 @@ void ShellPreview::Build(GameObject& canvas, bool autoplay) {
         UiKit::Push_Button(*row, name, {0, 0}, {170, 70}, UiKit::kBlue, name + "_Text", kLabels[i], 26)
             ->onClick.AddListener([preview, i] { preview->Open(i); });
     }
-    preview->login_ = Build_Login(canvas);
+    preview->login_ = TLogin_Window::Build(canvas, nullptr, nullptr)->gameObject();
 
     // What a scene controller does when its scene starts.
     TMessage_Window::Off();
@@ -138,8 +112,7 @@ void ShellPreview::Open(int index) {
     Close_All();
     switch (index) {
     case 0:
-        login_->SetActive(true);
-        login_->SetAsLastSibling();
+        TLogin_Window::Instance()->Show();
         break;
     case 1:
         TMessage_Window::Instance()->Show(

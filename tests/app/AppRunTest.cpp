@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppRun, ScreenshotFolderGetsAFrameEverySecond) {
-    const Outcome run =
-        Run("--headless --autoplay --frames 121 --screenshot-dir '" + (folder / "shots").string() + "'");
+    const Outcome run = Run("--headless --scene Shell --autoplay --frames 121 --screenshot-dir '" +
+                            (folder / "shots").string() + "'");
     EXPECT_EQ(run.code, 0) << run.output;
     ExpectDrawnFrame(folder / "shots" / "frame-0060.png");
     ExpectDrawnFrame(folder / "shots" / "frame-0120.png");

@@ -1,5 +1,7 @@
 #include "support/FrameServer.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -117,7 +119,8 @@ std::optional<FrameServer::Message> FrameServer::Read_Message(std::chrono::milli
             return std::nullopt;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
-        if (fd_ < 0 || left.count() <= 0 || !Wait_Readable(fd_, left))
+        // Past the deadline it still takes what has already arrived.
+        if (fd_ < 0 || !Wait_Readable(fd_, std::max(left, std::chrono::milliseconds(0))))
             return std::nullopt;
         auto space = reader_.Free_Space();
         ssize_t n = ::recv(fd_, space.data(), space.size(), 0);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "lobby/TLeaderBoard_CellView.h"
+
+// The leaderboard's header: the player's own row under "你的成績排名:".
+class TLeaderBoard_Title_CellView : public TLeaderBoard_CellView {
+public:
+    static constexpr const char* kTemplate = "Windows/TLeaderBoard_Title_CellView";
+    static constexpr const char* kIdentifier = "TLeaderBoard_Title_CellView";
+    static constexpr float Cell_Hieght = 288.0f;
+    static inline float CellViewSize = Cell_Hieght;
+    static constexpr const char* Your_Lebel_Text_Name = "Your_Lebel_Text";
+
+    static void Build_Template(engine::GameObject& root);
+
+    engine::Text* Your_Lebel_Text = nullptr;
+
+protected:
+    void Awake() override;
+    void Redraw() override;
+    void OnClick() override;
+    const void* Selection_Key() const override;
+};

@@ -2,7 +2,6 @@
 
 #include "app/ScriptDriver.h"
 #include "app/ShellPreview.h"
-#include "lobby/TTitle_Scene.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/HttpClient.h"
@@ -14,6 +13,7 @@
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlMixer.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "lobby/TTitle_Scene.h"
 #include "table/TService_Clients.h"
 
 #include <SDL.h>

@@ -8,9 +8,9 @@
 #include "engine/Time.h"
 #include "lobby/TLeaderBoard_User_Page.h"
 #include "profile/TProFile_Image.h"
-#include "shell/THelper.h"
 #include "session/TUser.h"
 #include "shell/TBusy_Image.h"
+#include "shell/THelper.h"
 #include "shell/UiKit.h"
 
 #include <algorithm>

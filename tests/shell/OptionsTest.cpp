@@ -6,16 +6,13 @@
 #include "session/TClient_Cmds.h"
 #include "session/TUsers.h"
 #include "shell/TOptions_Window.h"
+#include "support/Sample_Owner.h"
 
 class OptionsTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        TRet_Login login;
-        login.UID = 1234;
-        login.NickName = "小明";
-        login.Chip = 1234567;
-        TUsers::Instance().Decode_Data(login);
+        test_support::Sample_Owner(1234, "小明", 1234567);
         window = TOptions_Window::Instance();
     }
     TOptions_Window* window = nullptr;

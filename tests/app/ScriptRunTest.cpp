@@ -26,7 +26,8 @@ constexpr const char* kGuest = "tap Canvas/TLogin_Window/Border_Object/GuestPlay
 
 class ScriptRun : public AppRun {
 protected:
-    Outcome Run_Script(const std::string& script, const std::string& args = "--headless --fast") {
+    Outcome Run_Script(const std::string& script,
+                       const std::string& args = "--headless --fast --scene Shell") {
         std::ofstream(folder / "run.script") << script;
         return Run(args + " --script '" + (folder / "run.script").string() + "'");
     }
@@ -110,10 +111,15 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string app = TESSARO_APP, data_dir = data.string();
-        std::vector<char*> argv = {
-            app.data(),      const_cast<char*>("--headless"), const_cast<char*>("--data-dir"),
-            data_dir.data(), const_cast<char*>("--script"),   const_cast<char*>("-"),
-            nullptr};
+        std::vector<char*> argv = {app.data(),
+                                   const_cast<char*>("--headless"),
+                                   const_cast<char*>("--data-dir"),
+                                   data_dir.data(),
+                                   const_cast<char*>("--script"),
+                                   const_cast<char*>("-"),
+                                   const_cast<char*>("--scene"),
+                                   const_cast<char*>("Shell"),
+                                   nullptr};
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         EXPECT_EQ(posix_spawn(&pid_, app.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);

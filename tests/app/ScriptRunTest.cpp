@@ -98,6 +98,35 @@ TEST_F(ScriptRun, ALineThatIsNotACommandOrAMissingScriptExitsTwo) {
     EXPECT_NE(missing.output.find("tessaro: cannot read the script"), std::string::npos) << missing.output;
 }
 
+// Runs that end before their script does, and say so.
+struct Cut_Short {
+    const char* name;
+    const char* script; // after the guest's sign-in choice
+    const char* line;
+};
+
+class ScriptRunCutShort : public ScriptRun, public ::testing::WithParamInterface<Cut_Short> {};
+
+TEST_P(ScriptRunCutShort, ExitsOneWithTheLineOfTheCommand) {
+    const Outcome run = Run_Script(std::string(kGuest) + GetParam().script);
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find(GetParam().line), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ScriptRunCutShort,
+    ::testing::Values(
+        // Leaving quits the app while the script still waits.
+        Cut_Short{"AppQuitsDuringAWait",
+                  "tap Canvas/Preview_Buttons/Preview_Button4\n"
+                  "wait-active Canvas/TDiscount_Window 1\n"
+                  "tap Canvas/TDiscount_Window/*/*/Exit_Button\n"
+                  "wait 5\n",
+                  "script: line 6: wait 5: the app quit before it was done\n"},
+        Cut_Short{"ScreenshotCannotBeWritten", "screenshot no/such/folder/x.png\nquit\n",
+                  "script: line 3: screenshot no/such/folder/x.png: cannot write no/such/folder/x.png\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The app with its standard input and output on pipes, in real time.
 class Piped {
 public:

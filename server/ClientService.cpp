@@ -97,10 +97,15 @@ void ClientService::OnLogin(Session& s, TReq_Login& req) {
     bool created = false;
     auto user = FStore.SignIn(kind, key, FSettings.start_chips, &created);
     if (kind == "GooglePlay" && req.Binding_Picture_Url) {
+        // Only a whole web address of a sane length is kept; anything else is
+        // taken as no account picture.
         auto picture = *req.Binding_Picture_Url;
         if (picture.size() > kMaxUrl) {
             Refused(s,
                     "TReq_Login: an account picture address of " + std::to_string(picture.size()) + " bytes");
+            picture.clear();
+        } else if (!picture.empty() && !text::IsWebAddress(picture)) {
+            Refused(s, "TReq_Login: an account picture that is not an http(s) address");
             picture.clear();
         }
         if (picture != user.binding_picture_url) {
@@ -169,9 +174,16 @@ void ClientService::OnUpdate_ProFile(Session& s, TReq_Update_ProFile& req) {
         image_url = s.user.binding_picture_url;
     } else if (req.Image_No == -2) {
         auto crc = Str(req.Image_Crc32);
-        if (crc.empty() || !FStore.Upload(UploadKind::Photo, crc))
+        if (crc.empty()) {
+            // No new photo: the one the player has stays (a change of name or sex only).
+            if (s.user.image_no != -2 || s.user.image_url.empty())
+                return RefuseProfile(s, "找不到上傳的照片。");
+            image_url = s.user.image_url;
+        } else if (!FStore.Upload(UploadKind::Photo, crc)) {
             return RefuseProfile(s, "找不到上傳的照片。");
-        image_url = FUrls.Photo(crc);
+        } else {
+            image_url = FUrls.Photo(crc);
+        }
     } else {
         return RefuseProfile(s, "頭像編號不正確。");
     }

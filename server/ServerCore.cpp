@@ -9,6 +9,7 @@
 #include "server/UploadServer.h"
 #include "server/table/TableService.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace server {
@@ -31,6 +32,7 @@ void ServerCore::Start() {
     FUploads = std::make_unique<UploadServer>(FSettings, *FStore, FCerts);
     FUploadPort = FUploads->Start();
     FStore->RebasePhotoUrls(FUploads->Urls().base);
+    SeedStore();
     FGame = std::make_unique<GameServer>(FSettings);
     FClients = std::make_unique<ClientService>(*FGame, *FStore, FSettings, FUploads->Urls());
     FTitle = std::make_unique<TitleService>(*FGame, *FStore, *FLobby, FSettings);
@@ -42,6 +44,19 @@ void ServerCore::Start() {
     FClients->StartKeepAlive();
     if (FSettings.seed)
         engine::Debug::Log("server: seed " + std::to_string(*FSettings.seed));
+}
+
+void ServerCore::SeedStore() {
+    if (FSettings.seed_users <= 0)
+        return;
+    auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    // The same players under the same --seed (seed 1 without one); players
+    // already in the store from an earlier start stay as they are.
+    int added = FStore->AddSeedUsers(MakeSeedUsers(FSettings.seed_users, FSettings.seed.value_or(1)), now);
+    engine::Debug::Log("server: seeded " + std::to_string(added) + " of " +
+                       std::to_string(FSettings.seed_users) + " made-up players");
 }
 
 void ServerCore::Stop() {

@@ -47,6 +47,8 @@ public:
     UploadServer& Uploads() { return *FUploads; }
 
 private:
+    // The made-up players of --seed-users.
+    void SeedStore();
     Settings FSettings;
     CertificateFiles FCerts;
     std::unique_ptr<Store> FStore;

@@ -80,6 +80,7 @@ const std::map<std::string, Apply>& Keys() {
         {"chat-per-second", Int(&Settings::chat_per_second, 0, 1000000000)},
         {"ping-interval-ms", Millis(&Settings::ping_interval)},
         {"ping-misses", Int(&Settings::ping_misses, 1, 100)},
+        {"seed-users", Int(&Settings::seed_users, 0, 1000000)},
         {"start-chips", Int(&Settings::start_chips, 0, 2000000000)},
         {"free-chip-amount", Int(&Settings::free_chip_amount, 0, 2000000000)},
         {"free-chip-daily-limit", Int(&Settings::free_chip_daily_limit, 0, 1000000)},

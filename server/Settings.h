@@ -41,6 +41,7 @@ struct Settings {
     std::chrono::milliseconds ping_interval{10000};
     int ping_misses = 3; // unanswered pings before the connection is closed
 
+    int seed_users = 0; // made-up players added at start (tests, benchmarks)
     int start_chips = 10000;
     int free_chip_amount = 2000;
     int free_chip_daily_limit = 5;

@@ -379,6 +379,41 @@ bool Store::JoinLeaderboard(int uid, std::int64_t reported, std::int64_t now) {
     return joined;
 }
 
+int Store::AddSeedUsers(const std::vector<SeedUser>& users, std::int64_t now) {
+    int added = 0;
+    {
+        Transaction tx(*this);
+        for (const auto& u : users) {
+            Statement(FDb, FCache,
+                      "INSERT INTO users (login_kind, login_key, nickname, sex, image_no, chip) "
+                      "VALUES ('seed', ?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING")
+                .Bind(1, u.key)
+                .Bind(2, u.nickname)
+                .Bind(3, u.sex)
+                .Bind(4, u.image_no)
+                .Bind(5, u.chip)
+                .Step();
+            if (sqlite3_changes(FDb) == 0)
+                continue;
+            auto uid = sqlite3_last_insert_rowid(FDb);
+            Statement(FDb, FCache,
+                      "INSERT INTO chips (uid, delta, total, reason) VALUES (?1, ?2, ?2, 'seed')")
+                .Bind(1, uid)
+                .Bind(2, u.chip)
+                .Step();
+            Statement(FDb, FCache, "INSERT INTO leaderboard (uid, score, updated) VALUES (?1, ?2, ?3)")
+                .Bind(1, uid)
+                .Bind(2, u.score)
+                .Bind(3, now - u.age)
+                .Step();
+            ++added;
+        }
+        tx.Commit();
+    }
+    LoadRanking();
+    return added;
+}
+
 void Store::LoadRanking() {
     std::lock_guard lock(FMutex);
     FRanking.Clear();

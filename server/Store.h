@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Ranking.h"
+#include "server/SeedUsers.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -97,6 +98,9 @@ public:
     // the score the client reported is only kept in the history. True when
     // the user was not on the board before.
     bool JoinLeaderboard(int uid, std::int64_t reported, std::int64_t now);
+    // Adds the players that are not there yet (sign-in kind "seed"), each on
+    // the leaderboard with its score; how many were added.
+    int AddSeedUsers(const std::vector<SeedUser>& users, std::int64_t now);
     int LeaderCount();
     std::optional<LeaderRow> LeaderAt(int place);
     std::optional<LeaderRow> LeaderOf(int uid);

@@ -1,5 +1,8 @@
 #include "server/Text.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace server::text {
 
 namespace {
@@ -47,6 +50,29 @@ std::string LocalDateTime(std::int64_t unix_seconds) {
 
 std::string LocalDay(std::int64_t unix_seconds) {
     return Format(unix_seconds, "%Y-%m-%d");
+}
+
+bool IsWebAddress(std::string_view s) {
+    std::size_t at = 0;
+    for (std::string_view scheme : {"https://", "http://"})
+        if (s.substr(0, scheme.size()) == scheme) {
+            at = scheme.size();
+            break;
+        }
+    if (at == 0)
+        return false;
+    const auto printable = [](char c) { return c > ' ' && c < 0x7F; };
+    const auto host_char = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
+               c == ']';
+    };
+    std::size_t host_end = at;
+    while (host_end < s.size() && host_char(s[host_end]))
+        ++host_end;
+    if (host_end == at ||
+        (host_end < s.size() && s[host_end] != '/' && s[host_end] != '?' && s[host_end] != '#'))
+        return false;
+    return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(host_end), s.end(), printable);
 }
 
 } // namespace server::text

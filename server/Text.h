@@ -15,6 +15,10 @@ namespace text {
 std::size_t Utf8Length(std::string_view s);
 // The first `count` characters, never cutting a sequence in two.
 std::string Utf8Prefix(std::string_view s, std::size_t count);
+// A whole http or https address: the scheme, a host, then an optional path,
+// all printable ASCII without spaces. Anything else (another scheme, text
+// around an address, a bare scheme) is not one.
+bool IsWebAddress(std::string_view s);
 // "yyyy-MM-dd HH:mm:ss" in local time, the form the client's date printer reads.
 std::string LocalDateTime(std::int64_t unix_seconds);
 // "yyyy-MM-dd" in local time: the day of the daily limits.

@@ -82,6 +82,26 @@ TEST_F(SignInTest, TheAccountPictureIsPictureMinusOneAndAnOverlongAddressIsNotKe
     };
     EXPECT_EQ(picture_after_login("https://example.org/me.png"), "https://example.org/me.png");
     EXPECT_EQ(picture_after_login("https://example.org/" + std::string(3000, 'p')), "");
+    // Only a whole http(s) address is taken, not one inside other text.
+    struct Case {
+        const char* url;
+        bool kept;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"http://127.0.0.1:8080/a.png?size=2", true},
+             {"https://[::1]/p", true},
+             {"https://example.org", true},
+             {"see https://example.org/me.png", false},
+             {"https://example.org/me.png <b>", false},
+             {"javascript:alert(1)//https://example.org/", false},
+             {"file:///etc/passwd", false},
+             {"https://", false},
+             {"https://exa mple.org/", false},
+             {"https://example.org/\n.png", false},
+             {"ftp://example.org/me.png", false},
+         }) {
+        EXPECT_EQ(picture_after_login(c.url), c.kept ? c.url : "") << c.url;
+    }
 }
 
 TEST_F(SignInTest, ASignInWithoutItsKeyIsRefusedWithAMessage) {
@@ -483,6 +503,30 @@ TEST_F(ProfileTest, AnUploadedPhotoBecomesThePictureAddress) {
     // A built-in picture clears the address again.
     ret = Update(*c, 0, 3, std::nullopt, "阿明");
     EXPECT_EQ(ret->Image_Url, "");
+}
+
+// Changing only the name or sex of a player with a photo sends picture -2
+// without a checksum: the photo stays. Without a photo that is refused.
+TEST_F(ProfileTest, PictureMinusTwoWithoutAChecksumKeepsTheCurrentPhoto) {
+    auto c = Guest("keeps-photo");
+    auto refused = Update(*c, 0, -2, "", "無照片");
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->Error);
+    EXPECT_EQ(refused->Error_Message, "找不到上傳的照片。");
+    OnGameThread([&] {
+        core->Data().AddUpload(UploadKind::Photo, "89abcdef", 1, "photo/89abcdef.jpg");
+        return 0;
+    });
+    ASSERT_FALSE(Update(*c, 0, -2, "89abcdef", "阿明")->Error);
+    for (TString crc : {TString(""), TString(std::nullopt)}) {
+        auto ret = Update(*c, 1, -2, crc, "改名");
+        ASSERT_TRUE(ret);
+        EXPECT_FALSE(ret->Error);
+        EXPECT_EQ(ret->Image_No, -2);
+        EXPECT_EQ(ret->Image_Url, core->Uploads().Urls().Photo("89abcdef"));
+        EXPECT_EQ(ret->NickName, "改名");
+        EXPECT_EQ(ret->Sex, 1);
+    }
 }
 
 TEST_F(ProfileTest, BadProfilesAreRefusedWithTheProfileAsItStands) {

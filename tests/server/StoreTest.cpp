@@ -1,6 +1,7 @@
 #include "server/Store.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -156,6 +157,48 @@ TEST_F(StoreTest, LeaderboardPlacesFollowEveryChangeAndSurviveReopening) {
     }
     Store reopened(File());
     expect_board_order(reopened, "after reopening");
+}
+
+// The made-up players of --seed-users: the same seed makes the same players,
+// their chips fall on both sides of every area's rule, they are on the
+// leaderboard in score order, and seeding again adds nobody twice.
+TEST_F(StoreTest, SeededPlayersAreRepeatableVariedAndOnTheLeaderboardOnce) {
+    const auto users = MakeSeedUsers(500, 42);
+    const auto again = MakeSeedUsers(500, 42);
+    const auto other = MakeSeedUsers(500, 43);
+    ASSERT_EQ(users.size(), 500u);
+    bool same = true, differs = false;
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        same = same && users[i].chip == again[i].chip && users[i].score == again[i].score &&
+               users[i].nickname == again[i].nickname;
+        differs = differs || users[i].chip != other[i].chip;
+    }
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(differs);
+    for (int rule : {101, 10000, 100000}) {
+        EXPECT_TRUE(std::any_of(users.begin(), users.end(), [&](const SeedUser& u) { return u.chip < rule; }))
+            << rule;
+        EXPECT_TRUE(std::any_of(users.begin(), users.end(), [&](const SeedUser& u) {
+            return u.chip >= rule;
+        })) << rule;
+    }
+
+    Store store(File());
+    const int guest = store.SignIn("guest", "d", 10000).uid;
+    EXPECT_EQ(store.AddSeedUsers(users, 1700000000), 500);
+    EXPECT_EQ(store.AddSeedUsers(users, 1700000000), 0);
+    EXPECT_EQ(store.LeaderCount(), 500);
+    auto best = *std::max_element(users.begin(), users.end(),
+                                  [](const SeedUser& a, const SeedUser& b) { return a.score < b.score; });
+    auto top = store.LeaderAt(0);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->score, best.score);
+    EXPECT_EQ(top->user.nickname, best.nickname);
+    EXPECT_EQ(top->user.chip, best.chip);
+    auto last = store.LeaderAt(499);
+    ASSERT_TRUE(last);
+    EXPECT_LE(last->score, top->score);
+    EXPECT_EQ(store.User(guest)->chip, 10000);
 }
 
 TEST_F(StoreTest, MarqueeLinesAfterAnIdComeInIdOrder) {

@@ -91,6 +91,7 @@ void ScriptDriver::Log(std::string_view line) {
     log_.emplace_back(line);
     if (log_.size() > kLog_Lines) {
         log_.pop_front();
+        ++log_dropped_;
         running_from_ -= running_from_ > 0 ? 1 : 0;
     }
 }
@@ -182,6 +183,7 @@ void ScriptDriver::Start(ScriptCommand command) {
     {
         std::lock_guard lock(mutex_);
         log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(running_from_));
+        log_dropped_ += running_from_;
         running_from_ = log_.size();
     }
     running_.emplace();
@@ -299,11 +301,14 @@ ScriptDriver::Check ScriptDriver::Checked(const ScriptCommand& c) {
 
 ScriptDriver::Check ScriptDriver::Log_Seen(const std::string& text) {
     std::lock_guard lock(mutex_);
-    for (const std::string& line : log_) {
-        if (line.find(text) != std::string::npos) {
-            return {true, line};
+    // Each line is looked at once, however long the wait.
+    std::size_t& checked = running_->log_checked;
+    for (std::size_t i = std::max(checked, log_dropped_) - log_dropped_; i < log_.size(); ++i) {
+        if (log_[i].find(text) != std::string::npos) {
+            return {true, log_[i]};
         }
     }
+    checked = log_dropped_ + log_.size();
     return {false, log_.empty() ? "no log line since the previous command began"
                                 : "the last log line " + Quoted(log_.back())};
 }

@@ -81,6 +81,7 @@ private:
         engine::Weak<engine::GameObject> object;
         engine::Vec2 point;
         bool shot_saved = false;
+        std::size_t log_checked = 0; // the number (from the first line ever) of the next line to look at
     };
 
     // What a wait looks at, and how it looked when last checked.
@@ -117,6 +118,7 @@ private:
     // command's own frames brought counts), and where the running one's begin.
     std::deque<std::string> log_;
     std::size_t running_from_ = 0;
+    std::size_t log_dropped_ = 0; // lines taken from the front so far
 };
 
 } // namespace app

@@ -4,6 +4,7 @@
 
 #include "app/ScriptDriver.h"
 #include "engine/Button.h"
+#include "engine/Component.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -54,6 +55,15 @@ engine::Button* Counting_Button(GameObject* parent, const std::string& name, eng
     return button;
 }
 
+// Logs one line a frame, "Frame N", from the scene's first frame on.
+class Frame_Logger : public engine::Component {
+protected:
+    void Update() override { engine::Debug::Log("Frame " + std::to_string(++frames_)); }
+
+private:
+    int frames_ = 0;
+};
+
 engine::InputField* Field(GameObject* parent, const std::string& name, engine::Vec2 at) {
     GameObject* o = Place(parent, name, at, {200, 50});
     o->AddComponent<engine::Image>();
@@ -87,6 +97,7 @@ void Build(GameObject& canvas) {
     });
     auto* status = Place(&canvas, "Status_Text", {600, 20}, {300, 40})->AddComponent<engine::Text>();
     status->text = "ready <b>now</b>";
+    canvas.AddComponent<Frame_Logger>();
 }
 
 struct Ran {
@@ -177,13 +188,20 @@ TEST_F(ScriptDriverTest, TypeFocusesTheFieldByATapAndEntersTheText) {
 TEST_F(ScriptDriverTest, WaitLogSeesLinesFromThePreviousCommandOnward) {
     // The click's line comes while the tap runs: the next wait sees it.
     EXPECT_EQ(Run("tap Canvas/Panel/Row/Go_Button\nwait-log Pressed Go_Button 0.1\n").code, 0);
-    // A command later it is too old.
+    // A command later it is too old (the frames since have their own lines).
     const Ran late = Run("tap Canvas/Panel/Row/Go_Button\nwait 0.1\nwait-log Pressed 0.2\n");
     EXPECT_EQ(late.code, 1) << late.out;
     EXPECT_NE(late.out.find("script: line 3: wait-log Pressed 0.2 timed out after 0.2 s\n"
-                            "script: line 3: last seen: no log line since the previous command began\n"),
+                            "script: line 3: last seen: the last log line \"Frame 20\"\n"),
               std::string::npos)
         << late.out;
+}
+
+TEST_F(ScriptDriverTest, WaitLogSeesALineThatComesWhileItWaits) {
+    // The lines come one a frame; each is looked at once and the 45th is found.
+    const Ran ran = Run("wait-log \"Frame 45\" 1\n");
+    EXPECT_EQ(ran.code, 0) << ran.out;
+    EXPECT_EQ(ran.frames, 45);
 }
 
 TEST_F(ScriptDriverTest, WaitsCountFramesOfTheFixedClock) {

@@ -1,11 +1,13 @@
 #include "shell/TScene_Controller.h"
 
 #include "engine/Debug.h"
+#include "engine/Fault.h"
 #include "session/TClient.h"
 #include "shell/TBusy_Window.h"
 #include "shell/TDiscount_Window.h"
 #include "shell/TFader_Image.h"
 
+#include <algorithm>
 #include <string>
 
 void TScene_Controller_Base::Subscribe_Events() {
@@ -43,5 +45,18 @@ void TScene_Controller_Base::Log_Next(std::string_view state_name) {
 
 engine::Sequence TScene_Controller_Base::Delay(float dtime, std::function<void()> action) {
     co_await engine::Wait(dtime);
-    action();
+    Run_Step("a delayed action", action);
+}
+
+void TScene_Controller_Base::Run_Step(std::string_view step, const std::function<void()>& f) {
+    try {
+        f();
+    } catch (...) {
+        if (std::find(FFaulted_Steps.begin(), FFaulted_Steps.end(), step) != FFaulted_Steps.end())
+            return;
+        FFaulted_Steps.emplace_back(step);
+        engine::Debug::Log("Fault: the controller on " + engine::Fault::PathOf(gameObject()) + " threw in " +
+                           std::string(step) + ": " + engine::Fault::Describe(std::current_exception()) +
+                           "; it goes on");
+    }
 }

@@ -9,7 +9,9 @@
 #include "net/TEventArgs.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The parts of a scene controller that do not depend on its states: the
 // event-bus subscription, the session pump, the connect step and the
@@ -52,10 +54,17 @@ protected:
     static void Log_Next(std::string_view state_name);
 
     // Runs action after dtime seconds, as a timed sequence of the controller.
-    static engine::Sequence Delay(float dtime, std::function<void()> action);
+    engine::Sequence Delay(float dtime, std::function<void()> action);
+
+    // Runs one of the controller's own steps. The controller is the one that
+    // pumps the session: a step that throws is logged (once for each step)
+    // and the controller goes on, where the engine would disable it and the
+    // app would stop hearing the server.
+    void Run_Step(std::string_view step, const std::function<void()>& f);
 
 private:
     engine::Subscription FSubscription;
+    std::vector<std::string> FFaulted_Steps;
 };
 
 // A scene controller over its state enumeration TGameState, which has at
@@ -105,8 +114,8 @@ protected:
     virtual void OnFrame() {}
 
     void Update() override {
-        Enter_Pending();
-        OnFrame();
+        Run_Step("entering a state", [this] { Enter_Pending(); });
+        Run_Step("its frame", [this] { OnFrame(); });
         Pump_Session();
     }
 

@@ -18,6 +18,7 @@
 #include "support/Wait.h"
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ enum class TTest_State {
     Ret_Login,
     Ret_Connect_Server_Err,
     Walk,
-    Run
+    Run,
+    Broken
 };
 
 // Records what it entered and what the bus delivered to it, and starts a
@@ -48,7 +50,8 @@ public:
     std::string_view State_Name(TTest_State s) const override {
         static constexpr std::string_view names[] = {
             "None",      "Req_Connect_Server",     "Ret_Connected", "Ret_Discounted",
-            "Ret_Login", "Ret_Connect_Server_Err", "Walk",          "Run"};
+            "Ret_Login", "Ret_Connect_Server_Err", "Walk",          "Run",
+            "Broken"};
         return names[static_cast<int>(s)];
     }
 
@@ -77,6 +80,8 @@ protected:
         case TTest_State::Walk:
             DelayActoin(60, [] {});
             break;
+        case TTest_State::Broken:
+            throw std::runtime_error("no such child");
         default:
             break;
         }
@@ -162,6 +167,22 @@ TEST_F(ControllerTest, OneStateAFrameTheLastNextWinsAndEachIsLogged) {
     EXPECT_FALSE(log.Contains("Next:Walk"));
     H::Step();
     EXPECT_EQ(TTest_Manger::Entered.size(), 1u); // nothing pending, nothing entered
+}
+
+TEST_F(ControllerTest, AStepThatThrowsIsLoggedAndTheControllerGoesOn) {
+    test_support::LogCapture log;
+    controller->Next(TTest_State::Broken);
+    H::Step();
+    controller->Next(TTest_State::Broken);
+    H::Step();
+    EXPECT_EQ(log.Count("Fault: the controller on Canvas/Test_Manger threw in entering a state: no such "
+                        "child; it goes on"),
+              1u);
+    EXPECT_TRUE(controller->enabled());
+    Raise(IDs::Event_PutPa); // the session is still pumped and the next state entered
+    H::Step();
+    H::Step();
+    EXPECT_EQ(TTest_Manger::Entered.back(), TTest_State::Walk);
 }
 
 TEST_F(ControllerTest, ADelayedNextIsPendingOnlyOnceItsTimeIsUp) {

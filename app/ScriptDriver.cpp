@@ -112,7 +112,10 @@ bool ScriptDriver::Before_Frame() {
         // driver waits for the next; in real time the frames go on.
         const auto line = reader_->Next(fast_ ? -1 : 0);
         if (!line) {
-            if (reader_->ended()) {
+            if (reader_->ended() && !reader_->error().empty()) {
+                Print("script: ", "cannot read the script: " + reader_->error());
+                Finish(2);
+            } else if (reader_->ended()) {
                 Finish(0);
             }
             break;

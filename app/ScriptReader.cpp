@@ -1,6 +1,7 @@
 #include "app/ScriptReader.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -65,8 +66,11 @@ bool ScriptReader::Fill(int timeout_ms) {
     do {
         ready = ::poll(&p, 1, timeout_ms);
     } while (ready < 0 && errno == EINTR);
+    if (ready < 0) {
+        ended_ = true;
+        error_ = std::strerror(errno);
+    }
     if (ready <= 0) {
-        ended_ = ready < 0; // a descriptor that cannot be polled gives nothing more
         return false;
     }
     char chunk[4096];
@@ -76,6 +80,9 @@ bool ScriptReader::Fill(int timeout_ms) {
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         ended_ = true;
+        if (n < 0) {
+            error_ = std::strerror(errno); // a folder, a device that failed: not a script's end
+        }
         return false;
     }
     buffer_.append(chunk, static_cast<std::size_t>(n));

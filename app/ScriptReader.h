@@ -25,6 +25,8 @@ public:
     std::optional<std::string> Next(int timeout_ms);
     // The input has ended and every line was read.
     bool ended() const { return ended_ && buffer_.empty(); }
+    // Why the input ended early ("" when it just ended).
+    const std::string& error() const { return error_; }
     // The number of the line Next returned last, from 1.
     int line() const { return line_; }
 
@@ -38,6 +40,7 @@ private:
     bool owned_;
     bool ended_ = false;
     std::string buffer_;
+    std::string error_;
     int line_ = 0;
 };
 

@@ -96,6 +96,10 @@ TEST_F(ScriptRun, ALineThatIsNotACommandOrAMissingScriptExitsTwo) {
     const Outcome missing = Run("--headless --script '" + (folder / "none.script").string() + "'");
     EXPECT_EQ(missing.code, 2) << missing.output;
     EXPECT_NE(missing.output.find("tessaro: cannot read the script"), std::string::npos) << missing.output;
+    const Outcome folder_as_script = Run("--headless --script '" + folder.string() + "'");
+    EXPECT_EQ(folder_as_script.code, 2) << folder_as_script.output;
+    EXPECT_NE(folder_as_script.output.find("script: cannot read the script: "), std::string::npos)
+        << folder_as_script.output;
 }
 
 // Runs that end before their script does, and say so.

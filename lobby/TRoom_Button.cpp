@@ -17,10 +17,13 @@ TRoom_Button* TRoom_Button::Build(engine::GameObject& grid, int index) {
                                                "Lobby/RoomTile", {0.35f, 0.18f, 0.1f, 1})
                                     ->gameObject();
     tile.AddComponent<engine::Button>();
-    UiKit::Label(tile, Names::Room_ID_Text, {0, 18}, {80, 32}, 24, UiKit::kGold);
+    // The number on the tile's tab, the four seats around its little table
+    // (the player's own seat at the bottom, then counter-clockwise).
+    UiKit::Label(tile, Names::Room_ID_Text, {-48, 27}, {34, 20}, 15, UiKit::kLight);
+    constexpr engine::Vec2 seats[kSeats] = {{0, -27}, {31, 0}, {0, 27}, {-31, 0}};
     for (int s = 0; s < kSeats; ++s)
-        UiKit::Picture(tile, std::string(Names::Guest_Image) + std::to_string(s), {-42.0f + 28 * s, -18},
-                       {24, 24}, "Lobby/RoomSeat0", {0.5f, 0.5f, 0.5f, 1})
+        UiKit::Picture(tile, std::string(Names::Guest_Image) + std::to_string(s), seats[s], {18, 18},
+                       "Lobby/RoomSeat0", {0.5f, 0.5f, 0.5f, 1})
             ->raycastTarget = false;
     return tile.AddComponent<TRoom_Button>();
 }

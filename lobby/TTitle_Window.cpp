@@ -64,8 +64,8 @@ TTitle_Window* TTitle_Window::Build(GameObject& canvas) {
     bar->rectTransform()->SetAnchorsAndOffsets({0, 1}, {1, 1}, {0, -108}, {0, 0});
     UiKit::Dress(*bar, "Lobby/TopBar", {0.10f, 0.05f, 0.03f, 0.85f})->raycastTarget = false;
     TProFile_Image::Add(*bar, Names::ProFile_Image, {-570, 0}, 88);
-    UiKit::Picture(*bar, "Chip_Icon", {-478, 14}, {36, 36}, "Chips/Chip1000", {0.9f, 0.7f, 0.2f, 1})
-        ->raycastTarget = false;
+    UiKit::Picture(*bar, "Chip_Icon", {-478, 14}, {36, 36}, "Coin/00", {0.9f, 0.7f, 0.2f, 1})->raycastTarget =
+        false;
     UiKit::Label(*bar, Names::Chip_Text, {-360, 14}, {200, 40}, 30, UiKit::kGold,
                  engine::TextAnchor::MiddleLeft);
     UiKit::Picture(*bar, "Info_Plate_Image", {-345, 0}, {300, 84}, "Lobby/InfoPlate", {0, 0, 0, 0.3f})

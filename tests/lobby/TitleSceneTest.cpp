@@ -160,6 +160,7 @@ TEST_F(TitleSceneTest, AFirstStartShowsTheLoginWindowAndConnectsOnlyWhenTheGuest
 TEST_F(TitleSceneTest, TheGuestPathReachesTheLobbyWithTheServersFigures) {
     ASSERT_NO_FATAL_FAILURE(Sign_In_To_Lobby());
     EXPECT_TRUE(TTitle_Window::Is_Active());
+    EXPECT_FALSE(TLogin_Window::Is_Active());
     EXPECT_FALSE(TBusy_Window::Is_Active());
     EXPECT_EQ(Text_Of(TTitle_Window::Names::Chip_Text), "50K");
     EXPECT_EQ(Text_Of(TTitle_Window::Names::Score_Text), "1.25K");

@@ -23,6 +23,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/headless/Headless.h"
+#include "shell/UiKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,11 +101,8 @@ public:
     }
 };
 
-GameObject* AddPiece(const std::string& name, GameObject* parent);
-
 GameObject* Add(const std::string& name, GameObject* parent, bool image = true) {
-    GameObject* o = GameObject::Create(name, parent);
-    o->rectTransform()->sizeDelta = {40, 60};
+    GameObject* o = UiKit::Node(*parent, name, {0, 0}, {40, 60});
     if (image) {
         o->AddComponent<Image>();
     }
@@ -118,9 +116,7 @@ GameObject* AddPiece(const std::string& name, GameObject* parent) {
 }
 
 void AddButton(const std::string& name, GameObject* parent) {
-    GameObject* b = Add(name, parent);
-    b->AddComponent<Button>();
-    Add(name + "_Text", b, false)->AddComponent<Text>()->text = name;
+    UiKit::Push_Button(*parent, name, {0, 0}, {40, 60}, UiKit::kBlue, name + "_Text", name);
 }
 
 int BuildTable(GameObject& canvas) {

@@ -20,16 +20,35 @@ AREA = [
 
 
 def game_logo():
+    """The game's name in gold letters edged in dark red over a lacquer ribbon that carries
+    the subtitle, with a red piece at each side."""
     w, h = 520 * SCALE, 180 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
-    d = ImageDraw.Draw(im)
-    fnt = font("serif-bold", int(H * 0.62))
-    draw_text_centered(d, (W / 2, H * 0.45), "泰莎羅", fnt, (255, 214, 90, 255), stroke=int(H * 0.035),
-                       stroke_fill=(110, 30, 10, 255))
-    draw_text_centered(d, (W / 2, H * 0.88), "五十六張 象棋麻將", font("sans-bold", int(H * 0.14)),
-                       (255, 255, 255, 255), stroke=int(H * 0.012), stroke_fill=(60, 20, 0, 255))
-    return k.finish(im)
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    band = ribbon(400 * SCALE, 56 * SCALE, (190, 40, 32), (96, 12, 12), "logo/ribbon", body=(0.1, 0.9, 0.1, 0.76),
+                  drop=0.18)
+    im.alpha_composite(band, ((w - band.width) // 2, int(h * 0.66)))
+    big = k.canvas(w, h)
+    W, H = big.size
+    d = ImageDraw.Draw(big)
+    draw_text_centered(d, (W / 2, H * 0.82), "五十六張 象棋麻將", font("sans-bold", int(H * 0.12)),
+                       (255, 240, 200, 255))
+    im.alpha_composite(k.finish(big))
+    letters = k.canvas(w, h)
+    fnt = font("serif-bold", int(H * 0.52))
+    draw_text_centered(ImageDraw.Draw(letters), (W / 2, H * 0.36), "泰莎羅", fnt, (255, 255, 255, 255),
+                       stroke=int(H * 0.04), stroke_fill=(255, 255, 255, 255))
+    edge = k.finish(letters).getchannel("A")
+    face = k.canvas(w, h)
+    draw_text_centered(ImageDraw.Draw(face), (W / 2, H * 0.36), "泰莎羅", fnt, (255, 255, 255, 255))
+    face = k.finish(face).getchannel("A")
+    im.alpha_composite(m.glow(m.layer((110, 20, 10), edge), 3 * SCALE, (255, 200, 80), 0.6))
+    im.alpha_composite(m.layer(m.gold(w, int(h * 0.62), "logo/letters").resize((w, h)), face))
+    m.bevel(im, face, 1.5 * SCALE, 0.5, 0.35)
+    for side in (-1, 1):
+        piece = _piece_emblem(96 * SCALE, "帥" if side < 0 else "將", f"logo/piece{side}",
+                              (178, 24, 24, 255) if side < 0 else (30, 26, 24, 255))
+        im.alpha_composite(piece, (int(w / 2 + side * 206 * SCALE - piece.width / 2), int(h * 0.36 - piece.height / 2)))
+    return m.drop_shadow(im, (0, 3 * SCALE), 3 * SCALE, 0.5)
 
 
 def area_logo(i):
@@ -141,7 +160,9 @@ def railings():
     m.bevel(im, bm, 2 * SCALE, 0.7, 0.6)
     plate_w, plate_h = 200 * SCALE, 50 * SCALE
     p = m.plate(plate_w, plate_h, "railings/plate", (70, 18, 16, 240), radius=8 * SCALE, edge_w=3 * SCALE)
-    im.alpha_composite(m.drop_shadow(p, (0, 2 * SCALE), 2 * SCALE, 0.6), ((w - plate_w) // 2, int(h * 0.5 - plate_h / 2)))
+    pad = 4 * SCALE
+    im.alpha_composite(m.drop_shadow(p, (0, 2 * SCALE), 2 * SCALE, 0.6, pad=pad),
+                       ((w - plate_w) // 2 - pad, int(h * 0.5 - plate_h / 2) - pad))
     im.alpha_composite(_padlock(56 * SCALE), ((w - 56 * SCALE) // 2, int(h * 0.5 - plate_h / 2 - 64 * SCALE)))
     return im
 
@@ -208,7 +229,9 @@ def room_seat(state):
     return m.drop_shadow(im, (0, SCALE), SCALE, 0.5)
 
 
-# The marquee's end caps are this wide (reference pixels); its border for nine slices.
+# The marquee's end caps are this wide (reference pixels): its left and right borders for nine
+# slices (the top and bottom ones are half its height).
+MARQUEE_CAP = 44
 
 
 def marquee():
@@ -247,7 +270,7 @@ def marquee():
     rx = (w - cap / 2) * k.F
     d.polygon([(rx, cy - 6 * S), (rx + 6 * S, cy), (rx, cy + 6 * S), (rx - 6 * S, cy)], fill=m.GOLD_LIGHT + (255,))
     im.alpha_composite(k.finish(big))
-    return im
+    return im, (cap, h // 2, cap, h // 2)
 
 
 def free_chip_picture():
@@ -268,8 +291,8 @@ def free_chip_picture():
     return k.finish(im)
 
 
-def _piece_emblem(size, ch, name):
-    """A large red piece like the table's, raised on a soft golden halo."""
+def _piece_emblem(size, ch, name, ink=(178, 24, 24, 255)):
+    """A large piece like the table's (red unless ink says otherwise), raised on a soft golden halo."""
     im = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     halo = m.mask(size, size, lambda d, W, H, s: d.ellipse((W * 0.12, H * 0.12, W * 0.88, H * 0.88), fill=255))
     halo = halo.filter(ImageFilter.GaussianBlur(size * 0.04))
@@ -282,8 +305,8 @@ def _piece_emblem(size, ch, name):
     big = k.canvas(size, size)
     d = ImageDraw.Draw(big)
     S = size * k.F
-    d.ellipse((S * 0.23, S * 0.21, S * 0.77, S * 0.75), outline=(178, 24, 24, 255), width=int(S * 0.022))
-    draw_text_centered(d, (S / 2, S * 0.48), ch, font("serif-bold", int(S * 0.34)), (178, 24, 24, 255))
+    d.ellipse((S * 0.23, S * 0.21, S * 0.77, S * 0.75), outline=ink, width=int(S * 0.022))
+    draw_text_centered(d, (S / 2, S * 0.48), ch, font("serif-bold", int(S * 0.34)), ink)
     im.alpha_composite(k.finish(big))
     return im
 
@@ -328,8 +351,6 @@ def _padlock(size):
     return m.drop_shadow(im, (0, SCALE), 2 * SCALE, 0.6)
 
 
-MARQUEE_CAP = 44
-
 
 def leaderboard_cell(title):
     """A leaderboard row (title False) or the header with the player's own row (title True):
@@ -372,7 +393,8 @@ def leaderboard_detail():
     black and fades it in)."""
     w, h = 640 * SCALE, 420 * SCALE
     shape = m.rounded_mask(w, h, (12 * SCALE, 12 * SCALE, w - 12 * SCALE, h - 12 * SCALE), 30 * SCALE)
-    return m.layer((255, 255, 255), shape.filter(ImageFilter.GaussianBlur(5 * SCALE)))
+    veil = m.layer((255, 255, 255), shape.filter(ImageFilter.GaussianBlur(5 * SCALE)))
+    return veil, 60 * SCALE
 
 
 def leaderboard_card():
@@ -416,7 +438,7 @@ def info_plate(gauge):
                                                       (h - 5 * SCALE) * s), fill=255))
     im.alpha_composite(m.layer((60, 36, 20), well))
     m.inner_shadow(im, well, 3 * SCALE, 0.7)
-    return m.drop_shadow(im, (0, SCALE), 2 * SCALE, 0.5)
+    return m.drop_shadow(im, (0, SCALE), 2 * SCALE, 0.5, pad=4 * SCALE)
 
 
 def generate(root, cat):

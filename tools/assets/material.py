@@ -177,8 +177,12 @@ def inner_shadow(im, m, depth, alpha=0.6):
     return im
 
 
-def drop_shadow(im, offset, blur, alpha=0.5):
-    """A soft shadow under im's opaque parts, within im's own size."""
+def drop_shadow(im, offset, blur, alpha=0.5, pad=0):
+    """A soft shadow under im's opaque parts, within im's own size grown by pad on each side."""
+    if pad:
+        grown = Image.new("RGBA", (im.width + 2 * pad, im.height + 2 * pad), (0, 0, 0, 0))
+        grown.alpha_composite(im, (pad, pad))
+        im = grown
     return k.shadow(im, offset=offset, blur=blur, alpha=int(255 * alpha))
 
 

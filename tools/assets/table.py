@@ -24,7 +24,7 @@ def desk():
     sheen = m.vignette(w, h, cy=0.0, inner=0.0, outer=1.2)
     im.alpha_composite(m.layer((255, 220, 170), Image.fromarray(((1 - sheen) * 40).astype("uint8"))))
     frame = m.rounded_mask(w, h, (0, 0, w, h), 0)
-    inner_r = 34 * SCALE
+    inner_r = DESK_CORNER * SCALE
     bead_out = m.rounded_mask(w, h, (rim - 7 * SCALE, rim - 7 * SCALE, w - rim + 7 * SCALE, h - rim + 7 * SCALE),
                               inner_r + 7 * SCALE)
     field = m.rounded_mask(w, h, (rim, rim, w - rim, h - rim), inner_r)
@@ -39,8 +39,10 @@ def desk():
     return im
 
 
-# The desk's wooden rim, in reference pixels: the border of its nine slices.
+# The desk's wooden rim and the felt's corner radius, in reference pixels: together the
+# border of its nine slices.
 DESK_RIM = 36
+DESK_CORNER = 34
 
 
 def _desk_tray(cloth, w, h):
@@ -253,7 +255,7 @@ def selected_frame():
                    (pad + 5 * SCALE, h - pad - 5 * SCALE), (w - pad - 5 * SCALE, h - pad - 5 * SCALE)):
         d.polygon([(cx, cy - s), (cx + s, cy), (cx, cy + s), (cx - s, cy)], fill=m.GOLD_LIGHT + (255,),
                   outline=m.GOLD_DARK + (255,))
-    return m.glow(line, 4 * SCALE, (255, 210, 80), 0.9)
+    return m.glow(line, 4 * SCALE, (255, 210, 80), 0.9), 34 * SCALE
 
 
 BANNER_COLOURS = [
@@ -329,14 +331,20 @@ def menu_button(text, colour):
 
 
 def hint_ribbon(text, w=360):
-    h = 48
-    im = k.canvas(w * SCALE, h * SCALE)
-    W, H = im.size
-    d = ImageDraw.Draw(im)
-    d.rounded_rectangle((0, 0, W - 1, H - 1), radius=H / 2, fill=(0, 0, 0, 170), outline=GOLD, width=int(H * 0.06))
-    fnt = fit_font(d, text, "sans-bold", W * 0.86, H * 0.6, int(H * 0.56))
-    draw_text_centered(d, (W / 2, H / 2), text, fnt, (255, 236, 150, 255))
-    return k.finish(im)
+    """A hint over the table: dark glass between gold rims with a diamond at each end."""
+    h = 48 * SCALE
+    W = w * SCALE
+    im = m.plate(W, h, "hint", (16, 10, 8, 205), radius=h / 2, edge_w=3 * SCALE)
+    big = k.canvas(W, h)
+    d = ImageDraw.Draw(big)
+    BW, BH = big.size
+    for x in (BH * 0.5, BW - BH * 0.5):
+        s = BH * 0.12
+        d.polygon([(x, BH / 2 - s), (x + s, BH / 2), (x, BH / 2 + s), (x - s, BH / 2)], fill=m.GOLD + (255,))
+    fnt = fit_font(d, text, "sans-bold", BW - BH * 1.6, BH * 0.6, int(BH * 0.5))
+    draw_text_centered(d, (BW / 2, BH / 2), text, fnt, (255, 236, 150, 255))
+    im.alpha_composite(k.finish(big))
+    return m.drop_shadow(im, (0, SCALE), 2 * SCALE, 0.5, pad=4 * SCALE)
 
 
 def ai_button():
@@ -382,27 +390,30 @@ def seat_panel():
 
 
 # The chat bubble's border in reference pixels (its tail lies inside the left and bottom ones).
+CHAT_BORDER = 32
 
 
 def chat_bubble():
     """A speech bubble with its tail at the lower left. White, so the scene's colour sets its
-    tint; a brighter rim and a softer body show through any tint."""
+    tint; a brighter rim and a softer body show through any tint. The tail lies inside the
+    left and bottom borders, so the bubble stretches in nine slices."""
     w, h = 240 * SCALE, 70 * SCALE
-    body_b = h - 14 * SCALE
-    r = 16 * SCALE
-    shape = m.mask(w, h, lambda d, W, H, s: (
-        d.rounded_rectangle((0, 0, W, body_b * s), radius=r * s, fill=255),
-        d.polygon([(10 * SCALE * s, body_b * s - r * s), (36 * SCALE * s, body_b * s - 2),
-                   (6 * SCALE * s, H)], fill=255)))
-    inner = m.mask(w, h, lambda d, W, H, s: (
-        d.rounded_rectangle((3 * SCALE * s, 3 * SCALE * s, W - 3 * SCALE * s, body_b * s - 3 * SCALE * s),
-                            radius=(r - 3 * SCALE) * s, fill=255),
-        d.polygon([(13 * SCALE * s, body_b * s - r * s), (31 * SCALE * s, body_b * s - 3 * SCALE * s),
-                   (10 * SCALE * s, H - 5 * SCALE * s)], fill=255)))
+    body_b = h - 12 * SCALE
+    r = 14 * SCALE
+    rim = 3 * SCALE
+
+    def bubble(e):
+        def paint(d, W, H, s):
+            d.rounded_rectangle((e * s, e * s, W - e * s, (body_b - e) * s), radius=(r - e) * s, fill=255)
+            d.polygon([((10 * SCALE + e) * s, (body_b - r) * s), ((30 * SCALE - e) * s, (body_b - e) * s),
+                       ((6 * SCALE + e) * s, H - e * 1.6 * s)], fill=255)
+        return m.mask(w, h, paint)
+
+    shape, inner = bubble(0), bubble(rim)
     im = m.layer((255, 255, 255), shape)
     a = np.asarray(shape, np.float32) - np.asarray(inner, np.float32) * 0.22
     im.putalpha(Image.fromarray(np.clip(a, 0, 255).astype(np.uint8)))
-    return im
+    return im, CHAT_BORDER * SCALE
 
 
 def dice_cup_lid():
@@ -461,26 +472,36 @@ PIPS = {
 
 
 def die(face, tilt):
-    im, S = k.square(40 * SCALE)
-    d = ImageDraw.Draw(im)
-    d.rounded_rectangle((S * 0.08, S * 0.08, S * 0.92, S * 0.92), radius=S * 0.18, fill=(250, 250, 245, 255),
-                        outline=(120, 120, 120, 255), width=int(S * 0.03))
+    """One die: ivory with rounded edges lit from the top left, pips sunk into its face
+    (red for one and four)."""
+    size = 40 * SCALE
+    im = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    body = m.rounded_mask(size, size, (size * 0.08, size * 0.08, size * 0.92, size * 0.92), size * 0.2)
+    ivory = m.to_image(m.mix((255, 253, 246), (222, 214, 196),
+                             np.linspace(0, 1, size, dtype=np.float32)[:, None] * np.ones((1, size), np.float32)))
+    im.alpha_composite(m.layer(ivory, body))
+    m.bevel(im, body, 2.5 * SCALE, 0.7, 0.45)
     n = face + 1
-    pip_r = S * (0.11 if n == 1 else 0.075)
-    colour = (210, 30, 30, 255) if n in (1, 4) else (20, 20, 30, 255)
-    for px, py in PIPS[n]:
-        x = S * (0.08 + 0.84 * px)
-        y = S * (0.08 + 0.84 * py)
-        d.ellipse((x - pip_r, y - pip_r, x + pip_r, y + pip_r), fill=colour)
-    im = k.finish(im)
+    pip_r = size * (0.11 if n == 1 else 0.075)
+    colour = (200, 26, 26) if n in (1, 4) else (24, 22, 30)
+
+    def pips(d, W, H, s):
+        for px, py in PIPS[n]:
+            x, y = W * (0.08 + 0.84 * px), H * (0.08 + 0.84 * py)
+            d.ellipse((x - pip_r * s, y - pip_r * s, x + pip_r * s, y + pip_r * s), fill=255)
+
+    pm = m.mask(size, size, pips)
+    im.alpha_composite(m.layer(colour, pm))
+    m.inner_shadow(im, pm, max(2, SCALE * 2), 0.7)
+    im = m.drop_shadow(im, (SCALE, 2 * SCALE), 1.5 * SCALE, 0.5)
     return im.rotate(tilt, resample=Image.Resampling.BICUBIC)
 
 
 def wind(i):
-    colours = [(40, 140, 80), (200, 60, 40), (220, 220, 220), (40, 40, 60)]
-    text_col = [(255, 255, 255, 255), (255, 255, 255, 255), (30, 30, 30, 255), (255, 255, 255, 255)]
-    return k.text_badge(48 * SCALE, 48 * SCALE, WINDS[i], colours[i] + (255,), GOLD, text_col[i],
-                        kind="serif-bold")
+    """A seat's wind in the start window: a gold coin badge, green, red, white or black."""
+    colours = [(40, 140, 80), (200, 50, 36), (226, 222, 210), (40, 40, 56)]
+    ink = [(255, 244, 210), (255, 244, 210), (40, 30, 20), (255, 244, 210)]
+    return seat_badge(WINDS[i], colours[i], 48, ink[i])
 
 
 def ribbon(w, h, light, darkc, name, body=(0.14, 0.86, 0.12, 0.80), drop=0.16):
@@ -518,10 +539,10 @@ def ribbon(w, h, light, darkc, name, body=(0.14, 0.86, 0.12, 0.80), drop=0.16):
     return im
 
 
-def seat_badge(text, colour):
-    """A small round badge on a seat (banker, ready): a bevelled gold coin with a coloured
-    middle and the character in cream."""
-    w = 40 * SCALE
+def seat_badge(text, colour, size=40, ink=(255, 244, 210)):
+    """A small round badge (banker, ready, a seat's wind): a bevelled gold coin with a
+    coloured middle and the character on it."""
+    w = size * SCALE
     im = Image.new("RGBA", (w, w), (0, 0, 0, 0))
     outer = m.mask(w, w, lambda d, W, H, s: d.ellipse((W * 0.04, H * 0.04, W * 0.96, H * 0.96), fill=255))
     im.alpha_composite(m.layer(m.gold(w, w, "badge"), outer))
@@ -531,13 +552,12 @@ def seat_badge(text, colour):
     im.alpha_composite(m.layer(body, inner))
     m.bevel(im, outer, 1.5 * SCALE, 0.6, 0.5)
     big = k.canvas(w, w)
-    draw_text_centered(ImageDraw.Draw(big), (w * k.F / 2, w * k.F * 0.5), text, font("serif-bold", int(w * k.F * 0.46)),
-                       (255, 244, 210, 255), stroke=int(w * k.F * 0.02), stroke_fill=(40, 10, 0, 255))
+    dark = sum(ink) < 300
+    draw_text_centered(ImageDraw.Draw(big), (w * k.F / 2, w * k.F * 0.5), text,
+                       font("serif-bold", int(w * k.F * 0.46)), tuple(ink) + (255,), stroke=int(w * k.F * 0.02),
+                       stroke_fill=(255, 250, 235, 255) if dark else (40, 10, 0, 255))
     im.alpha_composite(k.finish(big))
     return m.drop_shadow(im, (0, SCALE), SCALE, 0.5)
-
-
-CHAT_BORDER = 24
 
 
 TABLE_WINDOWS = [
@@ -562,7 +582,7 @@ def player_slot():
     m.inner_shadow(im, well, 5 * SCALE, 0.5)
     band = m.rounded_mask(w, h, (10 * SCALE, 140 * SCALE, w - 10 * SCALE, 176 * SCALE), 8 * SCALE)
     im.alpha_composite(m.layer((120, 40, 24), band))
-    return m.drop_shadow(im, (0, 2 * SCALE), 3 * SCALE, 0.45)
+    return m.drop_shadow(im, (0, 2 * SCALE), 3 * SCALE, 0.45, pad=6 * SCALE)
 
 
 def listing_line(total):
@@ -581,7 +601,7 @@ def listing_line(total):
 
 
 def generate(root, cat):
-    add_sprite(root, cat, "Desk/Desk", "TDesk_Plane.Self_Image", (desk(), DESK_RIM * SCALE), dither=True)
+    add_sprite(root, cat, "Desk/Desk", "TDesk_Plane.Self_Image", (desk(), (DESK_RIM + DESK_CORNER) * SCALE), dither=True)
     for area in (1, 2, 3):
         add_sprite(root, cat, f"BackGround/BackGround{area}.fw", f"TPlay_Game_Window.BackGround_Image.Area{area}",
                    background(area), dither=True)

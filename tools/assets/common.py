@@ -120,6 +120,7 @@ def save_png(im, root, path, dither=False):
         colours = im.getcolors(257)
         q = im.quantize(colors=len(colours) if colours is not None else 256, method=Image.Quantize.FASTOCTREE,
                         dither=Image.Dither.NONE)
+        q = _keep_clear(im, q)
         data = min([_encode(im), _encode(q)], key=len)
     with open(full, "wb") as f:
         f.write(data)
@@ -132,6 +133,26 @@ def add_sprite(root, cat, path, role, picture, dither=False):
     im = picture[0] if isinstance(picture, tuple) else picture
     save_png(im, root, path, dither=dither)
     cat.add("sprite", path, role)
+
+
+def _keep_clear(im, q):
+    """The palette picture q of im, with im's fully transparent pixels kept fully transparent:
+    the quantizer can merge them with faint shadow colours, which would lay a faint haze over
+    the whole rectangle of the sprite. Left as it is when it has no such pixel."""
+    import numpy as np
+
+    clear = np.asarray(im.getchannel("A")) == 0
+    if not clear.any() or not (np.asarray(q.convert("RGBA").getchannel("A"))[clear] > 0).any():
+        return q
+    index = np.array(q)
+    if index.max() >= 255:  # make room for the clear entry: one colour fewer
+        q = im.quantize(colors=255, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
+        index = np.array(q)
+    n = int(index.max()) + 1
+    index[clear] = n
+    out = Image.fromarray(index.astype(np.uint8), "P")
+    out.putpalette(q.getpalette("RGBA")[:n * 4] + [0, 0, 0, 0], "RGBA")
+    return out
 
 
 def _encode(im):

@@ -116,14 +116,14 @@ def area_tile(i):
 
 
 def recommend():
-    """The recommendation: a red sash with gold edges across the tile's top right corner,
-    "推薦" along it; its ends fold behind the tile's frame."""
+    """The recommendation: a red sash with gold edges across the tile's top left corner,
+    "推薦" along it."""
     w, h = 120 * SCALE, 120 * SCALE
     im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    band = [(w * 0.26, 0), (w * 0.64, 0), (w, h * 0.36), (w, h * 0.74)]
+    band = [(w * 0.74, 0), (w * 0.36, 0), (0, h * 0.36), (0, h * 0.74)]
     bm = m.mask(w, h, lambda d, W, H, s: d.polygon([(x * s, y * s) for x, y in band], fill=255))
     im.alpha_composite(m.layer(m.gold(w, h, "recommend"), bm))
-    inner = [(w * 0.33, 0), (w * 0.57, 0), (w, h * 0.43), (w, h * 0.67)]
+    inner = [(w * 0.67, 0), (w * 0.43, 0), (0, h * 0.43), (0, h * 0.67)]
     im_in = m.mask(w, h, lambda d, W, H, s: d.polygon([(x * s, y * s) for x, y in inner], fill=255))
     im.alpha_composite(m.layer(m.lacquer(w, h, (236, 60, 44), (150, 16, 16), "recommend/body"), im_in))
     m.bevel(im, bm, 2 * SCALE, 0.5, 0.5)
@@ -131,8 +131,8 @@ def recommend():
     W, H = sash.size
     draw_text_centered(ImageDraw.Draw(sash), (W * 0.5, H * 0.5), "推薦", font("serif-bold", int(H * 0.13)),
                        (255, 244, 200, 255), stroke=int(H * 0.01), stroke_fill=(90, 10, 0, 255))
-    sash = sash.rotate(-45, resample=Image.Resampling.BICUBIC, center=(W * 0.5, H * 0.5))
-    im.alpha_composite(k.finish(sash), (int(w * 0.23), int(-h * 0.23)))
+    sash = sash.rotate(45, resample=Image.Resampling.BICUBIC, center=(W * 0.5, H * 0.5))
+    im.alpha_composite(k.finish(sash), (int(-w * 0.225), int(-h * 0.225)))
     return m.drop_shadow(im, (SCALE, 2 * SCALE), 2 * SCALE, 0.5)
 
 
@@ -161,37 +161,38 @@ def railings():
     plate_w, plate_h = 200 * SCALE, 50 * SCALE
     p = m.plate(plate_w, plate_h, "railings/plate", (70, 18, 16, 240), radius=8 * SCALE, edge_w=3 * SCALE)
     pad = 4 * SCALE
+    label_y = h * 0.5 - 20 * SCALE  # where the scene writes the railing's label
     im.alpha_composite(m.drop_shadow(p, (0, 2 * SCALE), 2 * SCALE, 0.6, pad=pad),
-                       ((w - plate_w) // 2 - pad, int(h * 0.5 - plate_h / 2) - pad))
-    im.alpha_composite(_padlock(56 * SCALE), ((w - 56 * SCALE) // 2, int(h * 0.5 - plate_h / 2 - 64 * SCALE)))
+                       ((w - plate_w) // 2 - pad, int(label_y - plate_h / 2) - pad))
+    im.alpha_composite(_padlock(56 * SCALE), ((w - 56 * SCALE) // 2, int(label_y - plate_h / 2 - 62 * SCALE)))
     return im
 
 
 def room_tile():
-    """A room's tile: a wooden frame around cream, a square table with green felt in the
-    middle (the four seat pictures go around it) and a gold plate at the top left for the
-    room's number."""
+    """A room's tile (140 x 84 on the screen): a wooden frame around a green felt table top,
+    a dark plate at the top for the room's number and a darker felt bench below it where the
+    four seat pictures sit in a row."""
     w, h = 200 * SCALE, 120 * SCALE
     im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     outer = m.rounded_mask(w, h, (SCALE, SCALE, w - SCALE, h - 3 * SCALE), 16 * SCALE)
     im.alpha_composite(m.layer(m.wood(w, h, m.WOOD, m.WOOD_DARK, "room/rim"), outer))
     m.bevel(im, outer, 2 * SCALE, 0.5, 0.6)
-    e = 6 * SCALE
-    inner = m.rounded_mask(w, h, (SCALE + e, SCALE + e, w - SCALE - e, h - 3 * SCALE - e), 11 * SCALE)
-    im.alpha_composite(m.layer(m.felt(w, h, (255, 248, 228), (236, 220, 188), "room/paper", 2.0), inner))
-    m.inner_shadow(im, inner, 4 * SCALE, 0.45)
-    tb = (w * 0.36, h * 0.27, w * 0.64, h * 0.73)
-    edge = m.rounded_mask(w, h, tb, 8 * SCALE)
-    im.alpha_composite(m.drop_shadow(m.layer(m.wood(w, h, (150, 80, 40), (80, 36, 16), "room/table"), edge),
-                                     (0, 2 * SCALE), 2 * SCALE, 0.5))
-    top = m.rounded_mask(w, h, (tb[0] + 4 * SCALE, tb[1] + 4 * SCALE, tb[2] - 4 * SCALE, tb[3] - 4 * SCALE), 5 * SCALE)
-    im.alpha_composite(m.layer(m.felt(w, h, (44, 140, 96), (20, 80, 56), "room/felt", 3.0), top))
-    m.inner_shadow(im, top, 3 * SCALE, 0.5)
-    d = ImageDraw.Draw(im)
-    cx, cy = w / 2, h / 2
-    d.rectangle((cx - 9 * SCALE, cy - 9 * SCALE, cx + 9 * SCALE, cy + 9 * SCALE), outline=(200, 230, 200, 120), width=SCALE)
-    tag = m.plate(44 * SCALE, 26 * SCALE, "room/tag", (140, 26, 20), radius=6 * SCALE, edge_w=2 * SCALE)
-    im.alpha_composite(tag, (10 * SCALE, 10 * SCALE))
+    e = 7 * SCALE
+    inner = m.rounded_mask(w, h, (SCALE + e, SCALE + e, w - SCALE - e, h - 3 * SCALE - e), 10 * SCALE)
+    im.alpha_composite(m.layer(m.felt(w, h, (44, 140, 96), (16, 70, 48), "room/felt", 3.0), inner))
+    m.inner_shadow(im, inner, 4 * SCALE, 0.6)
+    gold_line = m.rounded_mask(w, h, (SCALE + e + 4 * SCALE, SCALE + e + 4 * SCALE, w - SCALE - e - 4 * SCALE,
+                                      h - 3 * SCALE - e - 4 * SCALE), 7 * SCALE)
+    gold_in = m.rounded_mask(w, h, (SCALE + e + 5 * SCALE, SCALE + e + 5 * SCALE, w - SCALE - e - 5 * SCALE,
+                                    h - 3 * SCALE - e - 5 * SCALE), 6 * SCALE)
+    im.alpha_composite(m.layer(m.GOLD, m.ring_mask(gold_line, gold_in).point(lambda v: v * 110 // 255)))
+    # the number's plate: screen y +18 of 84, the seats' bench: y -18
+    tag = m.plate(64 * SCALE, 34 * SCALE, "room/tag", (30, 14, 8, 220), radius=8 * SCALE, edge_w=2 * SCALE)
+    im.alpha_composite(tag, ((w - tag.width) // 2, int(h / 2 - 25.7 * SCALE - tag.height / 2)))
+    bench = m.rounded_mask(w, h, (w / 2 - 80 * SCALE, h / 2 + 25.7 * SCALE - 22 * SCALE, w / 2 + 80 * SCALE,
+                                  h / 2 + 25.7 * SCALE + 22 * SCALE), 20 * SCALE)
+    im.alpha_composite(m.layer((8, 40, 26), bench.point(lambda v: v * 170 // 255)))
+    m.inner_shadow(im, bench, 3 * SCALE, 0.5)
     return m.drop_shadow(im, (0, 2 * SCALE), 2 * SCALE, 0.45)
 
 
@@ -237,7 +238,7 @@ MARQUEE_CAP = 44
 def marquee():
     """The news strip: dark glass between a gold rim, with a lacquer cap at each end; the left
     cap holds a golden horn."""
-    w, h = 800 * SCALE, 40 * SCALE
+    w, h = 960 * SCALE, 44 * SCALE
     cap = MARQUEE_CAP * SCALE
     im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     outer = m.rounded_mask(w, h, (0, 0, w, h), h / 2)
@@ -353,52 +354,51 @@ def _padlock(size):
 
 
 def leaderboard_cell(title):
-    """A leaderboard row (title False) or the header with the player's own row (title True):
-    a cream plate with a gold edge, a medallion at the left for the place and a recessed
-    frame for the picture. The list tints it and fades it from black, so it is drawn light."""
-    w, h = 1000 * SCALE, (144 if title else 64) * SCALE
-    fill = m.to_image(m.mix((255, 240, 196) if title else (255, 252, 242), (244, 216, 150) if title else (240, 228, 206),
-                            np.linspace(0, 1, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32)))
-    im = m.plate(w, h, "cell/title" if title else "cell", fill, radius=(16 if title else 12) * SCALE,
-                 edge_w=(3 if title else 2) * SCALE, gloss=False)
-    mid = h / 2
-    r = (44 if title else 24) * SCALE
-    cx = (28 if title else 12) * SCALE + r
+    """A leaderboard row (title False) or the header with the player's own row (title True),
+    1100 x 128 or 1100 x 288: a dark lacquer plate with a gold edge, a recessed frame at the
+    left for the picture, a gold-ringed medallion behind the place and fine gold rules before
+    the score and the date. The list tints it and fades it from black; its texts are light."""
+    w, h = 1100 * SCALE, (288 if title else 128) * SCALE
+    top, bottom = ((120, 30, 24), (60, 12, 10)) if title else ((74, 44, 30), (36, 20, 14))
+    fill = m.to_image(m.mix(top, bottom, np.linspace(0, 1, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32))
+                      + m.grain(w, h, "cell/title" if title else "cell", 2.0)[..., None])
+    im = m.plate(w, h, "cell/edge", fill, radius=(22 if title else 16) * SCALE, edge_w=(4 if title else 3) * SCALE,
+                 gloss=False)
+    mid = h - 64 * SCALE if title else h / 2  # the row's line: the header's lies in its lower part
+    if title:
+        d = ImageDraw.Draw(im)
+        d.line((60 * SCALE, 118 * SCALE, w - 60 * SCALE, 118 * SCALE), fill=m.GOLD + (150,), width=SCALE)
+    well = m.rounded_mask(w, h, (58 * SCALE, mid - 54 * SCALE, 162 * SCALE, mid + 54 * SCALE), 12 * SCALE)
+    im.alpha_composite(m.layer((20, 10, 6), well))
+    m.inner_shadow(im, well, 5 * SCALE, 0.8)
+    cx, r = 250 * SCALE, 40 * SCALE
     medal = m.mask(w, h, lambda d, W, H, s: d.ellipse(((cx - r) * s, (mid - r) * s, (cx + r) * s, (mid + r) * s),
                                                       fill=255))
     im.alpha_composite(m.layer(m.gold(w, h, "cell/medal"), medal))
-    ri = r * 0.8
+    ri = r - 5 * SCALE
     core = m.mask(w, h, lambda d, W, H, s: d.ellipse(((cx - ri) * s, (mid - ri) * s, (cx + ri) * s, (mid + ri) * s),
                                                      fill=255))
-    im.alpha_composite(m.layer(m.lacquer(w, h, (200, 50, 40), (120, 16, 16), "cell/medal/body"), core))
-    m.bevel(im, medal, max(1.5, r / 12), 0.5, 0.5)
-    pw = (110 if title else 54) * SCALE
-    px = cx + r + (20 if title else 12) * SCALE
-    well = m.rounded_mask(w, h, (px, mid - pw / 2, px + pw, mid + pw / 2), 8 * SCALE)
-    im.alpha_composite(m.layer((214, 196, 160), well))
-    m.inner_shadow(im, well, 3 * SCALE, 0.5)
+    im.alpha_composite(m.layer((40, 16, 10), core))
+    m.bevel(im, medal, 2 * SCALE, 0.5, 0.5)
     d = ImageDraw.Draw(im)
-    for x in (0.62, 0.8):
-        d.line((w * x, h * 0.22, w * x, h * 0.78), fill=(190, 150, 90, 140), width=SCALE)
+    for x in (700, 880):
+        d.line((x * SCALE, mid - 34 * SCALE, x * SCALE, mid + 34 * SCALE), fill=m.GOLD + (110,), width=SCALE)
     return im
 
 
 def leaderboard_window():
-    return m.framed_panel(1000 * SCALE, 640 * SCALE, "leaderboard", radius=26 * SCALE, rim_w=18 * SCALE,
+    return m.framed_panel(1200 * SCALE, 660 * SCALE, "leaderboard", radius=26 * SCALE, rim_w=18 * SCALE,
                           gold_w=3 * SCALE, margin=10 * SCALE)
 
 
 def leaderboard_detail():
-    """The veil behind a player's detail card: white with soft edges (the window colours it
-    black and fades it in)."""
-    w, h = 640 * SCALE, 420 * SCALE
-    shape = m.rounded_mask(w, h, (12 * SCALE, 12 * SCALE, w - 12 * SCALE, h - 12 * SCALE), 30 * SCALE)
-    veil = m.layer((255, 255, 255), shape.filter(ImageFilter.GaussianBlur(5 * SCALE)))
-    return veil, 60 * SCALE
+    """The veil behind a player's detail card, stretched over the window: plain white (the
+    window colours it black and fades it in)."""
+    return Image.new("RGBA", (16, 16), (255, 255, 255, 255)), 0
 
 
 def leaderboard_card():
-    return m.framed_panel(560 * SCALE, 340 * SCALE, "leaderboard/card", rim=(m.WOOD, m.WOOD_DARK), radius=22 * SCALE,
+    return m.framed_panel(640 * SCALE, 420 * SCALE, "leaderboard/card", rim=(m.WOOD, m.WOOD_DARK), radius=22 * SCALE,
                           rim_w=16 * SCALE, gold_w=3 * SCALE, margin=10 * SCALE, rim_kind="wood")
 
 
@@ -423,19 +423,22 @@ def top_bar():
 
 
 def info_plate(gauge):
-    """A plate for one of the lobby's figures (chips, score, rank): dark glass with a gold edge
-    and a round well at the left for its icon. gauge: the gold fill that lies over the plate
-    while the chips count up (the scene fills it from the left)."""
-    w, h = 260 * SCALE, 52 * SCALE
+    """The plate behind the lobby's chips (300 x 84): dark glass with a gold edge and a round
+    well at the left for the chip; and the thin gauge (200 x 12) that fills under the chips
+    while they count up (the scene fills it from the left)."""
     if gauge:
-        e = 4 * SCALE
-        body = m.rounded_mask(w, h, (e, e, w - e, h - e), h / 2 - e)
-        g = m.to_image(m.mix((255, 230, 120), (220, 140, 30),
+        w, h = 200 * SCALE, 12 * SCALE
+        body = m.rounded_mask(w, h, (0, 0, w, h), h / 2)
+        g = m.to_image(m.mix((255, 240, 150), (210, 130, 20),
                              np.linspace(0, 1, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32)))
-        return m.layer(g, body.point(lambda v: v * 150 // 255))
-    im = m.plate(w, h, "infoplate", (24, 14, 10, 230), radius=h / 2, edge_w=3 * SCALE)
-    well = m.mask(w, h, lambda d, W, H, s: d.ellipse((5 * SCALE * s, 5 * SCALE * s, (h - 5 * SCALE) * s,
-                                                      (h - 5 * SCALE) * s), fill=255))
+        im = m.layer(g, body)
+        shine = m.rounded_mask(w, h, (h * 0.5, h * 0.12, w - h * 0.5, h * 0.45), h * 0.2)
+        im.alpha_composite(m.layer((255, 255, 255), shine.point(lambda v: v * 120 // 255)))
+        return im
+    w, h = 300 * SCALE, 84 * SCALE
+    im = m.plate(w, h, "infoplate", (24, 14, 10, 220), radius=h / 2, edge_w=3 * SCALE)
+    e = 12 * SCALE
+    well = m.mask(w, h, lambda d, W, H, s: d.ellipse((e * s, e * s, (h - e) * s, (h - e) * s), fill=255))
     im.alpha_composite(m.layer((60, 36, 20), well))
     m.inner_shadow(im, well, 3 * SCALE, 0.7)
     return m.drop_shadow(im, (0, SCALE), 2 * SCALE, 0.5, pad=4 * SCALE)

@@ -3,6 +3,8 @@
 #include "engine/Debug.h"
 #include "engine/Loop.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include <curl/curl.h>
@@ -16,14 +18,25 @@ namespace {
 struct Transfer {
     HttpRequestPtr request;
     curl_mime* mime = nullptr;
+    std::size_t max_body = 0;
+    bool too_large = false;
     char error[CURL_ERROR_SIZE] = {};
 };
+
+// Takes a transfer out of the multi handle and frees what it holds.
+void Release(CURLM* multi, CURL* easy, Transfer& t) {
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+    curl_mime_free(t.mime);
+    t.mime = nullptr;
+}
 
 struct State {
     CURLM* multi = nullptr;
     std::map<CURL*, Transfer> transfers;
     std::filesystem::path extra_ca;
     long timeout = 60;
+    std::size_t max_body = HttpClient::kDefaultMaxBody;
 
     State() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -31,9 +44,7 @@ struct State {
     }
     ~State() {
         for (auto& [easy, t] : transfers) {
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-            curl_mime_free(t.mime);
+            Release(multi, easy, t);
         }
         curl_multi_cleanup(multi);
     }
@@ -45,11 +56,15 @@ State& S() {
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* request = static_cast<HttpRequest*>(user);
-    auto& body = request->MutableBody();
-    body.insert(body.end(), reinterpret_cast<std::uint8_t*>(data),
-                reinterpret_cast<std::uint8_t*>(data) + size * count);
-    return size * count;
+    auto* t = static_cast<Transfer*>(user);
+    auto& body = t->request->MutableBody();
+    const std::size_t n = size * count;
+    if (n > t->max_body - body.size()) {
+        t->too_large = true;
+        return 0; // a short count stops the transfer
+    }
+    body.insert(body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + n);
+    return n;
 }
 
 // Called after curl has loaded the system CA bundle into the TLS context:
@@ -82,20 +97,20 @@ curl_mime* BuildMime(CURL* easy, const HttpForm& form) {
 
 } // namespace
 
-HttpRequestPtr HttpClient::Get(const std::string& url) {
-    return Start(std::make_shared<HttpRequest>("GET", url, HttpRequest::Kind::Bytes));
+HttpRequestPtr HttpClient::Get(const std::string& url, HttpLimits limits) {
+    return Start(std::make_shared<HttpRequest>("GET", url, HttpRequest::Kind::Bytes, limits));
 }
 
-HttpRequestPtr HttpClient::GetTexture(const std::string& url) {
-    return Start(std::make_shared<HttpRequest>("GET", url, HttpRequest::Kind::Texture));
+HttpRequestPtr HttpClient::GetTexture(const std::string& url, HttpLimits limits) {
+    return Start(std::make_shared<HttpRequest>("GET", url, HttpRequest::Kind::Texture, limits));
 }
 
-HttpRequestPtr HttpClient::GetAudioClip(const std::string& url) {
-    return Start(std::make_shared<HttpRequest>("GET", url, HttpRequest::Kind::Audio));
+HttpRequestPtr HttpClient::GetAudioClip(const std::string& url, HttpLimits limits) {
+    return Start(std::make_shared<HttpRequest>("GET", url, HttpRequest::Kind::Audio, limits));
 }
 
-HttpRequestPtr HttpClient::Post(const std::string& url, HttpForm form) {
-    auto request = std::make_shared<HttpRequest>("POST", url, HttpRequest::Kind::Bytes);
+HttpRequestPtr HttpClient::Post(const std::string& url, HttpForm form, HttpLimits limits) {
+    auto request = std::make_shared<HttpRequest>("POST", url, HttpRequest::Kind::Bytes, limits);
     request->SetForm(std::move(form));
     return Start(std::move(request));
 }
@@ -112,15 +127,20 @@ HttpRequestPtr HttpClient::Start(HttpRequestPtr request) {
     }
     Transfer& t = s.transfers[easy];
     t.request = request;
+    const HttpLimits& limits = request->Limits();
+    t.max_body = limits.max_body > 0 ? limits.max_body : s.max_body;
+    const long timeout_ms =
+        limits.timeout > 0 ? std::max(1L, std::lround(limits.timeout * 1000)) : s.timeout * 1000;
     curl_easy_setopt(easy, CURLOPT_URL, request->Url().c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.max_body));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, s.timeout);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -162,11 +182,16 @@ void HttpClient::Poll() {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         std::string error;
-        if (result != CURLE_OK)
+        if (t.too_large || result == CURLE_FILESIZE_EXCEEDED) {
+            t.request->SetFailure(HttpRequest::Failure::TooLarge);
+            std::vector<std::uint8_t>().swap(t.request->MutableBody()); // what came is no use
+            error = "the body is over its cap of " + std::to_string(t.max_body) + " bytes";
+        } else if (result == CURLE_OPERATION_TIMEDOUT) {
+            t.request->SetFailure(HttpRequest::Failure::TimedOut);
+        }
+        if (result != CURLE_OK && error.empty())
             error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(result));
-        curl_multi_remove_handle(s.multi, easy);
-        curl_easy_cleanup(easy);
-        curl_mime_free(t.mime);
+        Release(s.multi, easy, t);
         t.request->Finish(result != CURLE_OK, status, std::move(error));
     }
 }
@@ -180,15 +205,34 @@ void HttpClient::AbortAll() {
     auto transfers = std::move(s.transfers);
     s.transfers.clear();
     for (auto& [easy, t] : transfers) {
-        curl_multi_remove_handle(s.multi, easy);
-        curl_easy_cleanup(easy);
-        curl_mime_free(t.mime);
+        Release(s.multi, easy, t);
         t.request->Abort("aborted");
     }
     // A new multi handle closes the connections kept for reuse, so a server
     // that stops next does not wait for its idle keep-alive connections.
     curl_multi_cleanup(s.multi);
     s.multi = curl_multi_init();
+}
+
+void HttpClient::Cancel(HttpRequest& request) {
+    auto& s = S();
+    for (auto it = s.transfers.begin(); it != s.transfers.end(); ++it) {
+        if (it->second.request.get() == &request) {
+            Transfer t = std::move(it->second);
+            CURL* easy = it->first;
+            s.transfers.erase(it);
+            Release(s.multi, easy, t);
+            break;
+        }
+    }
+    if (!request.Done()) {
+        request.SetFailure(HttpRequest::Failure::Cancelled);
+        request.Abort("cancelled");
+    }
+}
+
+void HttpClient::SetMaxBody(std::size_t bytes) {
+    S().max_body = bytes;
 }
 
 void HttpClient::SetExtraCaFile(std::filesystem::path file) {

@@ -1,5 +1,6 @@
 #include "engine/HttpRequest.h"
 
+#include "engine/HttpClient.h"
 #include "engine/ImageCodec.h"
 
 namespace engine {
@@ -15,8 +16,12 @@ void HttpForm::AddBinaryData(std::string name, std::vector<std::uint8_t> data, s
     parts_.push_back({std::move(name), {}, std::move(data), std::move(file_name), std::move(mime_type)});
 }
 
-HttpRequest::HttpRequest(std::string method, std::string url, Kind kind)
-    : method_(std::move(method)), url_(std::move(url)), kind_(kind) {}
+HttpRequest::HttpRequest(std::string method, std::string url, Kind kind, HttpLimits limits)
+    : method_(std::move(method)), url_(std::move(url)), kind_(kind), limits_(limits) {}
+
+void HttpRequest::Cancel() {
+    HttpClient::Cancel(*this);
+}
 
 void HttpRequest::Finish(bool network_error, long status, std::string error) {
     if (done_)
@@ -34,10 +39,10 @@ void HttpRequest::DecodeBody() {
     case Kind::Bytes:
         return;
     case Kind::Texture:
-        if (auto t = ImageCodec::Decode(body_))
+        if (auto t = ImageCodec::Decode(body_, limits_.image))
             texture_ = std::make_shared<Texture>(std::move(*t));
         else
-            error_ = "the body is not a PNG or JPEG picture";
+            error_ = "the body is not a PNG or JPEG picture within the size cap";
         return;
     case Kind::Audio:
         clip_ = AudioClip::DecodeMpeg(url_, body_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioClip.h"
+#include "engine/ImageCodec.h"
 #include "engine/Texture.h"
 
 #include <cstdint>
@@ -30,6 +31,14 @@ private:
     std::vector<Part> parts_;
 };
 
+// What one transfer may take. Zero takes the client's default
+// (HttpClient::SetTimeout, HttpClient::SetMaxBody).
+struct HttpLimits {
+    double timeout = 0;                      // seconds for the whole transfer, connecting included
+    std::size_t max_body = 0;                // bytes of the answer's body
+    ImageLimits image{2048, 2048, 8u << 20}; // a downloaded picture (texture requests)
+};
+
 class HttpRequest;
 using HttpRequestPtr = std::shared_ptr<HttpRequest>;
 
@@ -40,15 +49,22 @@ class HttpRequest {
 public:
     enum class Kind { Bytes, Texture, Audio };
 
-    HttpRequest(std::string method, std::string url, Kind kind);
+    HttpRequest(std::string method, std::string url, Kind kind, HttpLimits limits = {});
 
     const std::string& Url() const { return url_; }
     const std::string& Method() const { return method_; }
     Kind DownloadKind() const { return kind_; }
     bool Done() const { return done_; }
 
-    // A transfer failure: no connection, refused, timed out, TLS refused ...
+    // A transfer failure: no connection, refused, timed out, TLS refused,
+    // a body over its cap, cancelled ...
     bool IsNetworkError() const { return network_error_; }
+    // The three failures of our own making.
+    bool IsTimedOut() const { return failure_ == Failure::TimedOut; }
+    bool IsTooLarge() const { return failure_ == Failure::TooLarge; }
+    bool IsCancelled() const { return failure_ == Failure::Cancelled; }
+    // A failure that asking again may mend (not a body over its cap, not a cancel).
+    bool IsRetryable() const { return IsError() && !IsTooLarge() && !IsCancelled(); }
     // The server answered with a status of 400 or above.
     bool IsHttpError() const { return done_ && !network_error_ && status_ >= 400; }
     bool IsError() const { return IsNetworkError() || IsHttpError(); }
@@ -62,7 +78,14 @@ public:
     const TexturePtr& DownloadedTexture() const { return texture_; }
     const AudioClipPtr& DownloadedClip() const { return clip_; }
 
+    const HttpLimits& Limits() const { return limits_; }
+    // Stops the transfer at once: it is done, a network error, IsCancelled;
+    // nothing when it is done already.
+    void Cancel();
+
     // Filled by HttpClient.
+    enum class Failure { None, TimedOut, TooLarge, Cancelled };
+    void SetFailure(Failure failure) { failure_ = failure; }
     void SetForm(HttpForm form) { form_ = std::move(form); }
     const HttpForm& Form() const { return form_; }
     std::vector<std::uint8_t>& MutableBody() { return body_; }
@@ -76,6 +99,8 @@ private:
     std::string method_;
     std::string url_;
     Kind kind_;
+    HttpLimits limits_;
+    Failure failure_ = Failure::None;
     HttpForm form_;
     bool done_ = false;
     bool network_error_ = false;

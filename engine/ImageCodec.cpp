@@ -40,6 +40,26 @@ void OnJpegMessage(j_common_ptr) {
     // change nothing for us.
 }
 
+bool BytesWithinLimits(std::size_t size, const ImageLimits& limits) {
+    if (size > limits.max_bytes) {
+        Debug::Log("Image decode refused: " + std::to_string(size) + " bytes, over the cap of " +
+                   std::to_string(limits.max_bytes));
+        return false;
+    }
+    return true;
+}
+
+// Whether a picture of that size may be decoded; logs the refusal.
+bool WithinLimits(const char* format, long long width, long long height, const ImageLimits& limits) {
+    if (width > limits.max_width || height > limits.max_height) {
+        Debug::Log(std::string(format) + " decode refused: " + std::to_string(width) + " x " +
+                   std::to_string(height) + " is over the cap of " + std::to_string(limits.max_width) +
+                   " x " + std::to_string(limits.max_height));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ImageCodec::Format ImageCodec::Detect(std::span<const std::uint8_t> bytes) {
@@ -50,12 +70,12 @@ ImageCodec::Format ImageCodec::Detect(std::span<const std::uint8_t> bytes) {
     return Format::Unknown;
 }
 
-std::optional<Texture> ImageCodec::Decode(std::span<const std::uint8_t> bytes) {
+std::optional<Texture> ImageCodec::Decode(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
     switch (Detect(bytes)) {
     case Format::Png:
-        return DecodePng(bytes);
+        return DecodePng(bytes, limits);
     case Format::Jpeg:
-        return DecodeJpeg(bytes);
+        return DecodeJpeg(bytes, limits);
     case Format::Unknown:
         break;
     }
@@ -63,18 +83,31 @@ std::optional<Texture> ImageCodec::Decode(std::span<const std::uint8_t> bytes) {
     return std::nullopt;
 }
 
-std::optional<Texture> ImageCodec::DecodeFile(const std::filesystem::path& file) {
+std::optional<Texture> ImageCodec::DecodeFile(const std::filesystem::path& file, const ImageLimits& limits) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > limits.max_bytes) {
+        Debug::Log("Image decode refused: " + file.string() + " has " + std::to_string(size) +
+                   " bytes, over the cap of " + std::to_string(limits.max_bytes));
+        return std::nullopt;
+    }
     auto bytes = ReadFile(file);
     if (!bytes)
         return std::nullopt;
-    return Decode(*bytes);
+    return Decode(*bytes, limits);
 }
 
-std::optional<Texture> ImageCodec::DecodePng(std::span<const std::uint8_t> bytes) {
+std::optional<Texture> ImageCodec::DecodePng(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
+    if (!BytesWithinLimits(bytes.size(), limits))
+        return std::nullopt;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         Debug::Log(std::string("PNG decode failed: ") + image.message);
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    if (!WithinLimits("PNG", image.width, image.height, limits)) {
         png_image_free(&image);
         return std::nullopt;
     }
@@ -88,7 +121,10 @@ std::optional<Texture> ImageCodec::DecodePng(std::span<const std::uint8_t> bytes
     return texture;
 }
 
-std::optional<Texture> ImageCodec::DecodeJpeg(std::span<const std::uint8_t> bytes) {
+std::optional<Texture> ImageCodec::DecodeJpeg(std::span<const std::uint8_t> bytes,
+                                              const ImageLimits& limits) {
+    if (!BytesWithinLimits(bytes.size(), limits))
+        return std::nullopt;
     jpeg_decompress_struct info{};
     JpegError err{};
     info.err = jpeg_std_error(&err.mgr);
@@ -104,6 +140,10 @@ std::optional<Texture> ImageCodec::DecodeJpeg(std::span<const std::uint8_t> byte
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (!WithinLimits("JPEG", info.image_width, info.image_height, limits)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     texture = Texture(static_cast<int>(info.output_width), static_cast<int>(info.output_height));

@@ -10,6 +10,16 @@
 
 namespace engine {
 
+// The most a picture may be for a decode: its size in pixels and the bytes
+// of its encoded form. A picture over it is refused from its header, before
+// its pixels are decoded or their memory is taken. The default holds every
+// picture of the game's own art; pictures from the network take a smaller one.
+struct ImageLimits {
+    int max_width = 4096;
+    int max_height = 4096;
+    std::size_t max_bytes = 64u << 20;
+};
+
 // PNG and JPEG coding of RGBA8 textures, from and to memory or files. A failed
 // decode gives no texture and a line in the debug log; it never throws.
 class ImageCodec {
@@ -19,12 +29,16 @@ public:
     // Recognises the format by its signature bytes.
     static Format Detect(std::span<const std::uint8_t> bytes);
 
-    // Decodes PNG or JPEG (whichever the bytes are) into RGBA8.
-    static std::optional<Texture> Decode(std::span<const std::uint8_t> bytes);
-    static std::optional<Texture> DecodeFile(const std::filesystem::path& file);
+    // Decodes PNG or JPEG (whichever the bytes are) into RGBA8; none (and a
+    // log line) for a picture over the limits.
+    static std::optional<Texture> Decode(std::span<const std::uint8_t> bytes, const ImageLimits& limits = {});
+    static std::optional<Texture> DecodeFile(const std::filesystem::path& file,
+                                             const ImageLimits& limits = {});
 
-    static std::optional<Texture> DecodePng(std::span<const std::uint8_t> bytes);
-    static std::optional<Texture> DecodeJpeg(std::span<const std::uint8_t> bytes);
+    static std::optional<Texture> DecodePng(std::span<const std::uint8_t> bytes,
+                                            const ImageLimits& limits = {});
+    static std::optional<Texture> DecodeJpeg(std::span<const std::uint8_t> bytes,
+                                             const ImageLimits& limits = {});
 
     // Empty on failure (an empty texture included).
     static std::vector<std::uint8_t> EncodePng(const Texture& texture);

@@ -23,7 +23,9 @@ struct RetryOutcome {
 // Every upload and download of the game goes through here: a new request per
 // attempt (made by `make`, which may build its form anew), up to
 // max_attempts attempts while an attempt ends with an HTTP or network error,
-// `delay` seconds of game time apart. A request with a body that does not
+// `delay` seconds of game time apart; a body over its cap or a cancelled
+// request ends it at once. A sequence stopped while a request runs (its
+// owner deactivated or destroyed) cancels that request. A request with a body that does not
 // decode is a success without a texture or clip: asking again would not help.
 // Awaited as a child sequence:
 //

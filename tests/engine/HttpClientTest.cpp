@@ -167,3 +167,78 @@ TEST(HttpClient, HttpsTrustsTheExtraCaFileOnly) {
     EXPECT_EQ(trusted->Text(), "ok");
     std::filesystem::remove_all(dir);
 }
+
+TEST(HttpClient, EachRequestHasItsTimeOutBodyCapAndCanBeCancelled) {
+    const std::string big(3u << 20, 'x');
+    httplib::Server server;
+    server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        res.set_content("late", "text/plain");
+    });
+    // With its length known, and sent in chunks of unknown total.
+    server.Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(big, "application/octet-stream");
+    });
+    server.Get("/big-chunked", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [&big](std::size_t offset, httplib::DataSink& sink) {
+                                             if (offset >= big.size()) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             return sink.write(big.data() + offset, 64 * 1024);
+                                         });
+    });
+    server.Get("/fast",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    Running running(server);
+
+    auto slow = HttpClient::Get(Url(running.port, "/slow"), {.timeout = 0.2});
+    auto capped = HttpClient::Get(Url(running.port, "/big"), {.max_body = 1u << 20});
+    auto capped_chunked = HttpClient::Get(Url(running.port, "/big-chunked"), {.max_body = 1u << 20});
+    auto whole = HttpClient::Get(Url(running.port, "/big"), {.max_body = 4u << 20});
+    auto cancelled = HttpClient::Get(Url(running.port, "/slow"));
+    auto fast = HttpClient::Get(Url(running.port, "/fast"));
+    HttpClient::Poll();
+    cancelled->Cancel();
+    EXPECT_TRUE(cancelled->Done());
+    EXPECT_TRUE(cancelled->IsCancelled());
+    EXPECT_FALSE(cancelled->IsRetryable());
+    cancelled->Cancel(); // a second time changes nothing
+    for (const auto& r : {slow, capped, capped_chunked, whole, fast})
+        Await(r);
+
+    EXPECT_TRUE(slow->IsNetworkError());
+    EXPECT_TRUE(slow->IsTimedOut()) << slow->Error();
+    EXPECT_TRUE(slow->IsRetryable());
+
+    for (const auto& r : {capped, capped_chunked}) {
+        EXPECT_TRUE(r->IsNetworkError()) << r->Url();
+        EXPECT_TRUE(r->IsTooLarge()) << r->Url() << ": " << r->Error();
+        EXPECT_FALSE(r->IsRetryable());
+        EXPECT_TRUE(r->Body().empty());
+    }
+    EXPECT_FALSE(whole->IsError()) << whole->Error();
+    EXPECT_EQ(whole->Body().size(), big.size());
+    EXPECT_EQ(fast->Text(), "ok");
+    EXPECT_EQ(HttpClient::Pending(), 0u);
+}
+
+TEST(HttpClient, ADownloadedPictureOverItsCapGivesNoTexture) {
+    const auto png = engine::ImageCodec::EncodePng(engine::Texture(300, 10));
+    httplib::Server server;
+    server.Get("/wide.png", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
+    Running running(server);
+    engine::HttpLimits limits;
+    limits.image = {256, 256, 1u << 20};
+    auto refused = HttpClient::GetTexture(Url(running.port, "/wide.png"), limits);
+    auto taken = HttpClient::GetTexture(Url(running.port, "/wide.png"));
+    Await(refused);
+    Await(taken);
+    EXPECT_FALSE(refused->IsError()); // the transfer was fine: asking again would not help
+    EXPECT_FALSE(refused->DownloadedTexture());
+    ASSERT_TRUE(taken->DownloadedTexture());
+    EXPECT_EQ(taken->DownloadedTexture()->width, 300);
+}

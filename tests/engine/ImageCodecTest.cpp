@@ -1,9 +1,14 @@
 #include "engine/ImageCodec.h"
+#include "engine/Debug.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
 
 using engine::ImageCodec;
 using engine::Texture;
@@ -94,5 +99,53 @@ TEST(ImageCodec, BilinearSampling) {
     for (const auto& c : cases) {
         engine::SampleBilinear(t, c.u, 0.5f, px);
         EXPECT_EQ(px[0], c.red) << "u=" << c.u;
+    }
+}
+
+namespace {
+
+// A PNG whose header claims width x height over a few real pixels: decoding
+// it whole would take width * height * 4 bytes.
+std::vector<std::uint8_t> PngClaiming(std::uint32_t width, std::uint32_t height) {
+    auto bytes = ImageCodec::EncodePng(Gradient(4, 4));
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    put(16, width); // IHDR data starts after the signature (8), length (4) and type (4)
+    put(20, height);
+    put(29, static_cast<std::uint32_t>(crc32(0, bytes.data() + 12, 17))); // over type and data
+    return bytes;
+}
+
+} // namespace
+
+TEST(ImageCodec, APictureOverTheCapIsRefusedFromItsHeader) {
+    const engine::ImageLimits cap{64, 32, 100000};
+    const auto jpeg_wide = ImageCodec::EncodeJpeg(Gradient(65, 8));
+    auto padded = ImageCodec::EncodePng(Gradient(64, 32));
+    padded.resize(100001); // a picture within the size cap with more bytes than its cap
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool decodes;
+    } cases[] = {
+        {"within the cap", ImageCodec::EncodePng(Gradient(64, 32)), true},
+        {"PNG one pixel too wide", ImageCodec::EncodePng(Gradient(65, 8)), false},
+        {"PNG one pixel too tall", ImageCodec::EncodePng(Gradient(8, 33)), false},
+        {"JPEG too wide", jpeg_wide, false},
+        {"PNG claiming 100000 x 100000", PngClaiming(100000, 100000), false},
+        {"too many bytes", padded, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        const auto old = engine::Debug::SetSink([&log](std::string_view line) { log.emplace_back(line); });
+        const auto decoded = ImageCodec::Decode(c.bytes, cap);
+        engine::Debug::SetSink(old);
+        EXPECT_EQ(decoded.has_value(), c.decodes) << c.name;
+        if (!c.decodes) {
+            ASSERT_EQ(log.size(), 1u) << c.name;
+            EXPECT_NE(log[0].find("refused"), std::string::npos) << c.name << ": " << log[0];
+        }
     }
 }

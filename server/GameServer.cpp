@@ -12,6 +12,7 @@
 #include <asio.hpp>
 
 #include <array>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <thread>
@@ -67,12 +68,16 @@ struct OutMessage {
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(GameServer::Impl& server, Tcp::socket socket, int id);
+    // A connection in this process: no socket; bytes come through Receive,
+    // and what it is sent is framed and dropped.
+    Connection(GameServer::Impl& server, int id);
 
     void Start();
     void ReadNext(); // any thread: read the next frame once the last one was handled
     void Send(std::string frame, bool may_drop); // a frame encoded already
     void SendMessage(OutMessage message);        // framed and compressed on the connection's thread
     void Close(bool flush);
+    void Receive(std::string bytes); // of an in-process connection
 
     Session session;
 
@@ -103,6 +108,8 @@ private:
     bool FWriting = false;
     bool FCloseAfterWrites = false;
     bool FLost = false;
+    bool FLocal = false;
+    std::string FReceived; // an in-process connection's bytes not taken yet
 };
 
 struct GameServer::Impl {
@@ -153,6 +160,23 @@ Connection::Connection(GameServer::Impl& server, Tcp::socket socket, int id)
     FSocket.non_blocking(true, ec);
 }
 
+Connection::Connection(GameServer::Impl& server, int id)
+    : FServer(server), FStrand(asio::make_strand(server.io)), FSocket(server.io),
+      FRequests(server.unfinished, GameServer::kMaxReceiveFrame), FDeadline(FStrand), FLocal(true) {
+    session.id = id;
+    session.peer = "in-process";
+    FLabel = "#" + std::to_string(id) + " " + session.peer;
+}
+
+void Connection::Receive(std::string bytes) {
+    asio::post(FStrand, [self = shared_from_this(), bytes = std::move(bytes)] {
+        bool waiting = self->FReceived.empty();
+        self->FReceived += bytes;
+        if (waiting)
+            self->Read();
+    });
+}
+
 void Connection::Start() {
     ReadNext();
 }
@@ -178,8 +202,16 @@ void Connection::Read() {
     for (;;) {
         auto scratch = ThreadScratch();
         std::error_code ec;
-        std::size_t n =
-            FSocket.read_some(asio::buffer(scratch.data(), std::min(scratch.size(), FRequests.Wanted())), ec);
+        std::size_t n = std::min(scratch.size(), FRequests.Wanted());
+        if (FLocal) {
+            n = std::min(n, FReceived.size());
+            std::memcpy(scratch.data(), FReceived.data(), n);
+            FReceived.erase(0, n);
+            if (n == 0)
+                return StartDeadline();
+        } else {
+            n = FSocket.read_some(asio::buffer(scratch.data(), n), ec);
+        }
         if (ec == asio::error::would_block || ec == asio::error::try_again) {
             StartDeadline();
             return WaitReadable();
@@ -265,8 +297,12 @@ void Connection::Queue(std::string frame, bool may_drop) {
     if (FQueued > GameServer::kMaxQueuedBytes)
         return Lost("too many unsent replies (the client does not read)");
     FWrites.push_back(std::move(frame));
-    if (!FWriting)
-        WriteNext();
+    if (FWriting)
+        return;
+    // The write starts after the sends already queued on this strand (a
+    // table event and the prompt that follows it), so that they join it.
+    FWriting = true;
+    asio::post(FStrand, [self = shared_from_this()] { self->WriteNext(); });
 }
 
 // Every frame queued goes out in one gathered write.
@@ -281,15 +317,21 @@ void Connection::WriteNext() {
             Shutdown();
         return;
     }
+    if (FLocal) {
+        FWrites.clear();
+        FQueued = 0;
+        return WriteNext();
+    }
     FWriting = true;
     FInFlight.clear();
-    std::vector<asio::const_buffer> buffers;
-    buffers.reserve(FWrites.size());
-    for (auto& frame : FWrites) {
+    for (auto& frame : FWrites)
         FInFlight.push_back(std::move(frame));
-        buffers.push_back(asio::buffer(FInFlight.back()));
-    }
     FWrites.clear();
+    // Only once FInFlight has stopped growing: a short frame lives inside its string.
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(FInFlight.size());
+    for (const auto& frame : FInFlight)
+        buffers.push_back(asio::buffer(frame));
     asio::async_write(
         FSocket, buffers,
         asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec, std::size_t) {
@@ -313,6 +355,8 @@ void Connection::Close(bool flush) {
 }
 
 void Connection::Shutdown() {
+    if (FLocal)
+        return Lost("closed by the server");
     // The pending read fails once the socket is shut, which reports the loss
     // to the game thread through Lost.
     std::error_code ec;
@@ -457,6 +501,26 @@ void GameServer::Stop() {
     for (auto& t : i.threads)
         t.join();
     i.threads.clear();
+}
+
+Session& GameServer::AddLocal() {
+    auto& i = *FImpl;
+    auto conn = std::make_shared<Connection>(i, ++i.next_id);
+    i.connections.emplace(conn->session.id, conn);
+    return conn->session;
+}
+
+void GameServer::Receive(Session& session, std::string bytes) {
+    if (auto it = FImpl->connections.find(session.id); it != FImpl->connections.end())
+        it->second->Receive(std::move(bytes));
+}
+
+void GameServer::RunQueued() {
+    auto& i = *FImpl;
+    if (!i.threads.empty())
+        return;
+    i.io.restart();
+    i.io.poll();
 }
 
 int GameServer::Port() const {

@@ -72,6 +72,15 @@ public:
     void ForEachSessionOf(int slice, int slices, const std::function<void(Session&)>& fn);
     std::size_t SessionCount() const;
 
+    // A connection in this process, for driving the request path without a
+    // socket (the fuzzing of the server): Receive hands it bytes as if they
+    // came from its socket, and what it is sent is framed and dropped.
+    Session& AddLocal();
+    void Receive(Session& session, std::string bytes);
+    // Before Start only: runs, on the calling thread, everything queued for
+    // the connections and the game thread.
+    void RunQueued();
+
     using TimerId = std::uint64_t;
     // Runs fn on the game thread after the delay, unless cancelled.
     TimerId After(std::chrono::milliseconds delay, std::function<void()> fn);

@@ -60,9 +60,13 @@ SEEDS = {
                                    "User_ary": [{"Id": 3, "NickName": "x"}]}),
 }
 
-if __name__ == "__main__":
-    out = os.path.join(HERE, "corpus")
+def write_seeds(seeds, folder):
+    out = os.path.join(folder, "corpus")
     os.makedirs(out, exist_ok=True)
-    for name, data in SEEDS.items():
+    for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
+
+
+if __name__ == "__main__":
+    write_seeds(SEEDS, HERE)

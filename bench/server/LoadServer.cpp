@@ -54,8 +54,9 @@ void LoadServer::Start(const std::string& binary, const std::vector<int>& cores,
             CPU_SET(c, &set);
         sched_setaffinity(0, sizeof set, &set);
         dup2(out[1], 1);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 2);
+        int log = FLog.empty() ? open("/dev/null", O_WRONLY)
+                               : open(FLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, 2);
         close(out[0]);
         std::vector<char*> argv;
         for (auto& a : args)

@@ -26,6 +26,8 @@ public:
     void Start(const std::string& binary, const std::vector<int>& cores,
                const std::vector<std::string>& extra, int io_threads = 0);
     void Stop();
+    // Before Start: the server's log goes to this file instead of away.
+    void LogTo(const std::filesystem::path& file) { FLog = file; }
 
     int Port() const { return FPort; }
     pid_t Pid() const { return FPid; }
@@ -63,6 +65,7 @@ private:
     pid_t FPid = -1;
     int FPort = 0;
     std::filesystem::path FDir;
+    std::filesystem::path FLog;
 };
 
 } // namespace bench

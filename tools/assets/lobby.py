@@ -169,30 +169,30 @@ def railings():
 
 
 def room_tile():
-    """A room's tile (140 x 84 on the screen): a wooden frame around a green felt table top,
-    a dark plate at the top for the room's number and a darker felt bench below it where the
-    four seat pictures sit in a row."""
+    """A room's tile: a wooden frame around cream, a square table with green felt in the
+    middle (the four seat pictures go around it) and a gold plate at the top left for the
+    room's number."""
     w, h = 200 * SCALE, 120 * SCALE
     im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     outer = m.rounded_mask(w, h, (SCALE, SCALE, w - SCALE, h - 3 * SCALE), 16 * SCALE)
     im.alpha_composite(m.layer(m.wood(w, h, m.WOOD, m.WOOD_DARK, "room/rim"), outer))
     m.bevel(im, outer, 2 * SCALE, 0.5, 0.6)
-    e = 7 * SCALE
-    inner = m.rounded_mask(w, h, (SCALE + e, SCALE + e, w - SCALE - e, h - 3 * SCALE - e), 10 * SCALE)
-    im.alpha_composite(m.layer(m.felt(w, h, (44, 140, 96), (16, 70, 48), "room/felt", 3.0), inner))
-    m.inner_shadow(im, inner, 4 * SCALE, 0.6)
-    gold_line = m.rounded_mask(w, h, (SCALE + e + 4 * SCALE, SCALE + e + 4 * SCALE, w - SCALE - e - 4 * SCALE,
-                                      h - 3 * SCALE - e - 4 * SCALE), 7 * SCALE)
-    gold_in = m.rounded_mask(w, h, (SCALE + e + 5 * SCALE, SCALE + e + 5 * SCALE, w - SCALE - e - 5 * SCALE,
-                                    h - 3 * SCALE - e - 5 * SCALE), 6 * SCALE)
-    im.alpha_composite(m.layer(m.GOLD, m.ring_mask(gold_line, gold_in).point(lambda v: v * 110 // 255)))
-    # the number's plate: screen y +18 of 84, the seats' bench: y -18
-    tag = m.plate(64 * SCALE, 34 * SCALE, "room/tag", (30, 14, 8, 220), radius=8 * SCALE, edge_w=2 * SCALE)
-    im.alpha_composite(tag, ((w - tag.width) // 2, int(h / 2 - 25.7 * SCALE - tag.height / 2)))
-    bench = m.rounded_mask(w, h, (w / 2 - 80 * SCALE, h / 2 + 25.7 * SCALE - 22 * SCALE, w / 2 + 80 * SCALE,
-                                  h / 2 + 25.7 * SCALE + 22 * SCALE), 20 * SCALE)
-    im.alpha_composite(m.layer((8, 40, 26), bench.point(lambda v: v * 170 // 255)))
-    m.inner_shadow(im, bench, 3 * SCALE, 0.5)
+    e = 6 * SCALE
+    inner = m.rounded_mask(w, h, (SCALE + e, SCALE + e, w - SCALE - e, h - 3 * SCALE - e), 11 * SCALE)
+    im.alpha_composite(m.layer(m.felt(w, h, (255, 248, 228), (236, 220, 188), "room/paper", 2.0), inner))
+    m.inner_shadow(im, inner, 4 * SCALE, 0.45)
+    tb = (w * 0.36, h * 0.27, w * 0.64, h * 0.73)
+    edge = m.rounded_mask(w, h, tb, 8 * SCALE)
+    im.alpha_composite(m.drop_shadow(m.layer(m.wood(w, h, (150, 80, 40), (80, 36, 16), "room/table"), edge),
+                                     (0, 2 * SCALE), 2 * SCALE, 0.5))
+    top = m.rounded_mask(w, h, (tb[0] + 4 * SCALE, tb[1] + 4 * SCALE, tb[2] - 4 * SCALE, tb[3] - 4 * SCALE), 5 * SCALE)
+    im.alpha_composite(m.layer(m.felt(w, h, (44, 140, 96), (20, 80, 56), "room/felt", 3.0), top))
+    m.inner_shadow(im, top, 3 * SCALE, 0.5)
+    d = ImageDraw.Draw(im)
+    cx, cy = w / 2, h / 2
+    d.rectangle((cx - 9 * SCALE, cy - 9 * SCALE, cx + 9 * SCALE, cy + 9 * SCALE), outline=(200, 230, 200, 120), width=SCALE)
+    tag = m.plate(44 * SCALE, 26 * SCALE, "room/tag", (140, 26, 20), radius=6 * SCALE, edge_w=2 * SCALE)
+    im.alpha_composite(tag, (10 * SCALE, 10 * SCALE))
     return m.drop_shadow(im, (0, 2 * SCALE), 2 * SCALE, 0.45)
 
 

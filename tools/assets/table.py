@@ -48,7 +48,7 @@ DESK_CORNER = 34
 def _desk_tray(cloth, w, h):
     """The middle of the felt: a slightly darker square tray with a stitched edge, gold
     corner knots and a faint medallion, where the wall is built and the sea is laid."""
-    tw, th = 620 * SCALE, 400 * SCALE
+    tw, th = 560 * SCALE, 480 * SCALE  # the wall (56 in a ring) and the sea lie inside
     x0, y0 = (w - tw) / 2, (h - th) / 2
     box = (x0, y0, x0 + tw, y0 + th)
     tray = m.rounded_mask(w, h, box, 30 * SCALE)

@@ -364,7 +364,7 @@ def leaderboard_cell(title):
                       + m.grain(w, h, "cell/title" if title else "cell", 2.0)[..., None])
     im = m.plate(w, h, "cell/edge", fill, radius=(22 if title else 16) * SCALE, edge_w=(4 if title else 3) * SCALE,
                  gloss=False)
-    mid = h - 64 * SCALE if title else h / 2  # the row's line: the header's lies in its lower part
+    mid = h / 2 + 50 * SCALE if title else h / 2  # the row's line: the header's lies 50 below its middle
     if title:
         d = ImageDraw.Draw(im)
         d.line((60 * SCALE, 118 * SCALE, w - 60 * SCALE, 118 * SCALE), fill=m.GOLD + (150,), width=SCALE)

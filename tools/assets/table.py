@@ -193,13 +193,20 @@ def _cloud_bank(w, h, side, colour, name):
 
 
 def arrow(seat):
-    im, S = k.square(48 * SCALE)
-    d = ImageDraw.Draw(im)
-    pts = [(S * 0.5, S * 0.92), (S * 0.12, S * 0.45), (S * 0.34, S * 0.45), (S * 0.34, S * 0.08),
-           (S * 0.66, S * 0.08), (S * 0.66, S * 0.45), (S * 0.88, S * 0.45)]
-    d.polygon(pts, fill=(255, 214, 64, 255), outline=(140, 80, 10, 255), width=int(S * 0.04))
-    im = k.finish(im)
-    # seat 0 is at the bottom: its arrow points down; seat 1 right, 2 up, 3 left
+    """The turn arrow by the seat whose turn it is: a gold arrow with a dark edge, lit from the
+    top left, on a warm glow. Seat 0 is at the bottom: its arrow points down; 1 right, 2 up,
+    3 left."""
+    size = 48 * SCALE
+    pts = [(0.5, 0.9), (0.14, 0.46), (0.35, 0.46), (0.35, 0.1), (0.65, 0.1), (0.65, 0.46), (0.86, 0.46)]
+    outer = m.mask(size, size, lambda d, W, H, s: d.polygon([(x * W, y * H) for x, y in pts], fill=255))
+    inner = outer.filter(ImageFilter.MinFilter(2 * SCALE + 1))
+    im = m.layer((110, 50, 10), outer)
+    body = m.to_image(m.mix((255, 240, 130), (244, 166, 24),
+                            np.linspace(0, 1, size, dtype=np.float32)[:, None] * np.ones((1, size), np.float32)))
+    im.alpha_composite(m.layer(body, inner))
+    m.bevel(im, inner, 2 * SCALE, 0.6, 0.5)
+    im = m.glow(im, 3 * SCALE, (255, 200, 60), 0.7)
+    # drawn pointing down; turned for the other seats
     return im.rotate(seat * 90, resample=Image.Resampling.BICUBIC)
 
 
@@ -385,7 +392,7 @@ def seat_panel():
     d = ImageDraw.Draw(im)
     d.line((118 * SCALE, 41 * SCALE, 186 * SCALE, 41 * SCALE), fill=(200, 200, 205, 150), width=SCALE)
     sheen = m.rounded_mask(w, h, (SCALE + e * 2, SCALE + e * 1.5, w - SCALE - e * 2, h * 0.42), 10 * SCALE)
-    im.alpha_composite(m.layer((255, 255, 255), sheen.point(lambda v: v * 40 // 255)))
+    im.alpha_composite(m.layer((255, 255, 255), sheen.point(lambda v: v * 22 // 255)))
     return m.drop_shadow(im, (0, SCALE), 1.5 * SCALE, 0.6)
 
 

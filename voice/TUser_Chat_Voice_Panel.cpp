@@ -131,18 +131,22 @@ void TUser_Chat_Voice_Panel::Animate_Speaker() {
         Speaker_Image->sprite = Speaker_List[static_cast<std::size_t>(FSpeaker_Index)];
 }
 
-engine::Sequence TUser_Chat_Voice_Panel::CheckVoice() {
-    const std::string url = FData.Voice_Url;
-    engine::Debug::Log(url);
+engine::Sequence TUser_Chat_Voice_Panel::Fetch_Voice(std::string url, engine::AudioClipPtr& clip) {
     engine::RetryOutcome got;
     std::function<engine::HttpRequestPtr()> make = [url] { return engine::HttpClient::GetAudioClip(url); };
     co_await engine::RetryRequest(make, got);
-    engine::AudioClipPtr clip = got.ok ? got.request->DownloadedClip() : nullptr;
+    clip = got.ok ? got.request->DownloadedClip() : nullptr;
     if (clip && (got.request->Body().size() > kMax_Voice_Bytes || clip->Length() > kMax_Voice_Seconds)) {
         engine::Debug::Log("Voice: too long, dropped " + url);
         clip.reset();
     }
-    got = {};
+}
+
+engine::Sequence TUser_Chat_Voice_Panel::CheckVoice() {
+    const std::string url = FData.Voice_Url;
+    engine::Debug::Log(url);
+    engine::AudioClipPtr clip;
+    co_await Fetch_Voice(url, clip);
     FWWW_AudioClip = clip;
     Next(clip ? TGameState::DisplayIn : TGameState::CheckVoice, 0);
 }

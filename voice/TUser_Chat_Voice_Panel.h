@@ -2,6 +2,7 @@
 
 #include "engine/AudioClip.h"
 #include "engine/Image.h"
+#include "engine/Sequence.h"
 #include "engine/Sprite.h"
 #include "session/TUser.h"
 #include "shell/TWindow.h"
@@ -59,6 +60,11 @@ public:
     // A whole http or https address (host, an optional port and path) and
     // nothing else: what the card is willing to fetch.
     static bool Is_Voice_Url(std::string_view text);
+
+    // Fetches the message at `url` (retried as every download is) into
+    // `clip`; null when it failed or is over 1 MB or 10 s. `clip` must
+    // outlive the sequence.
+    static engine::Sequence Fetch_Voice(std::string url, engine::AudioClipPtr& clip);
 
     TProFile_Image* ProFile_Image = nullptr;
     engine::Text* NickName_Text = nullptr;

@@ -276,3 +276,12 @@ def plate(w, h, name, fill, edge=GOLD, radius=None, edge_w=None, gloss=True):
         im.alpha_composite(layer((255, 255, 255), Image.fromarray(a.astype(np.uint8))))
     bevel(im, outer, max(1.5, edge_w * 0.8), 0.4, 0.4)
     return im
+
+
+def groove(w, h, name, fill=(26, 16, 11, 248), rim=2):
+    """A bar's track: a dark groove sunk inside a rounded gold rim rim/2 reference pixels wide."""
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    im.alpha_composite(layer(gold(w, h, name), rounded_mask(w, h, (0, 0, w, h), h / 2)))
+    sunk = rounded_mask(w, h, (rim, rim, w - rim, h - rim), h / 2 - rim)
+    im.alpha_composite(layer(fill, sunk))
+    return inner_shadow(im, sunk, max(2, h // 8), 0.8)

@@ -227,13 +227,7 @@ def timer_bar(fill):
         shine = m.rounded_mask(w, h, (inset * 3, inset * 1.3, w - inset * 3, h * 0.45), h * 0.15)
         im.alpha_composite(m.layer((255, 255, 255), shine.point(lambda v: v * 110 // 255)))
         return im
-    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    outer = m.rounded_mask(w, h, (0, 0, w, h), h / 2)
-    im.alpha_composite(m.layer(m.gold(w, h, "timer"), outer))
-    inset = 2 * SCALE
-    groove = m.rounded_mask(w, h, (inset, inset, w - inset, h - inset), h / 2 - inset)
-    im.alpha_composite(m.layer((22, 14, 10, 255), groove))
-    m.inner_shadow(im, groove, 4 * SCALE, 0.8)
+    im = m.groove(w, h, "timer", (22, 14, 10, 255), rim=2 * SCALE)
     d = ImageDraw.Draw(im)
     for i in range(1, 10):
         x = w * i / 10

@@ -3,9 +3,11 @@ banner strip, lobby button icons, the voice button and window, and the how-to-pl
 
 import math
 
+import numpy as np
 from PIL import Image, ImageDraw
 
 import draw as k
+import material as m
 from common import SCALE, draw_text_centered, fit_font, font, save_png
 from table import GOLD
 
@@ -122,23 +124,28 @@ def checkbox(on):
 
 
 def slider_part(part):
+    """The slider (volume settings, the table's timer): a dark groove with a gold rim, a glossy
+    amber fill that is the same all along (a slider stretches it) and a gold-rimmed knob."""
     if part == "Handle":
-        im, S = k.square(48 * SCALE)
-        d = ImageDraw.Draw(im)
-        d.ellipse((S * 0.08, S * 0.08, S * 0.92, S * 0.92), fill=(255, 250, 235, 255), outline=(130, 70, 30, 255),
-                  width=int(S * 0.07))
-        d.ellipse((S * 0.36, S * 0.36, S * 0.64, S * 0.64), fill=GOLD)
-        return k.finish(im)
+        size = 48 * SCALE
+        im = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+        outer = m.mask(size, size, lambda d, W, H, s: d.ellipse((W * 0.08, H * 0.08, W * 0.92, H * 0.92), fill=255))
+        im.alpha_composite(m.layer(m.gold(size, size, "slider/knob"), outer))
+        inner = m.mask(size, size, lambda d, W, H, s: d.ellipse((W * 0.2, H * 0.2, W * 0.8, H * 0.8), fill=255))
+        im.alpha_composite(m.layer((250, 242, 222), inner))
+        m.bevel(im, outer, 2 * SCALE, 0.6, 0.5)
+        m.inner_shadow(im, inner, 3 * SCALE, 0.4)
+        return m.drop_shadow(im, (0, SCALE), 1.5 * SCALE, 0.5)
     w, h = 400 * SCALE, 20 * SCALE
-    im = k.canvas(w, h)
-    W, H = im.size
-    d = ImageDraw.Draw(im)
     if part == "Back":
-        d.rounded_rectangle((0, 0, W - 1, H - 1), radius=H / 2, fill=(60, 40, 30, 220))
-    else:
-        g = k.linear_gradient(W, H, (255, 220, 110, 255), (230, 140, 30, 255))
-        k.paste_rounded(im, g, (0, 0, W - 1, H - 1), H / 2)
-    return k.finish(im)
+        return m.groove(w, h, "slider/rim", rim=2 * SCALE)
+    e = 3 * SCALE
+    body = m.rounded_mask(w, h, (e, e, w - e, h - e), h / 2 - e)
+    y = np.linspace(0, 1, h, dtype=np.float32)[:, None] * np.ones((1, w), np.float32)
+    im = m.layer(m.to_image(m.mix((255, 226, 110), (226, 126, 22), y)), body)
+    shine = m.rounded_mask(w, h, (h * 0.5, e * 1.4, w - h * 0.5, h * 0.46), h * 0.15)
+    im.alpha_composite(m.layer((255, 255, 255), shine.point(lambda v: v * 110 // 255)))
+    return im
 
 
 def input_field():

@@ -1,11 +1,13 @@
 #include "app/App.h"
 
+#include "app/Game_Windows.h"
 #include "app/ScriptDriver.h"
 #include "app/ShellPreview.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/HttpClient.h"
 #include "engine/Loop.h"
+#include "engine/Platform.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
@@ -61,6 +63,7 @@ public:
         TService_Clients::Register();
         ShellPreview::Register(options_.autoplay);
         TTitle_Scene::Register();
+        Game_Windows::Register();
         if (!engine::SceneManager::LoadScene(options_.scene)) {
             std::cerr << "tessaro: no scene \"" << options_.scene << "\"\n";
             return 2;
@@ -304,6 +307,9 @@ int App::Main(const std::vector<std::string>& args, Clock::time_point started) {
     }
     if (options.ca_file) {
         engine::HttpClient::SetExtraCaFile(*options.ca_file);
+    }
+    if (options.gallery) {
+        engine::Platform::SetGalleryAnswer(options.gallery->string());
     }
     int code = 0;
     {

@@ -53,7 +53,7 @@ const char* AppOptions::Usage() {
     return "usage: tessaro [--host H] [--port P] [--data-dir DIR] [--assets DIR] [--size WxH] "
            "[--fullscreen]\n"
            "               [--headless] [--screenshot FILE.png] [--screenshot-dir DIR] [--frames N]\n"
-           "               [--autoplay] [--ca-file FILE] [--font FILE] [--scene NAME]\n"
+           "               [--autoplay] [--ca-file FILE] [--font FILE] [--scene NAME] [--gallery FILE]\n"
            "               [--renderer auto|gpu|software] [--script FILE|- [--fast]]\n"
            "  --headless        no window and no sound: the frames are drawn offscreen (no display needed)\n"
            "  --screenshot F    writes the last frame drawn to F (PNG)\n"
@@ -63,6 +63,7 @@ const char* AppOptions::Usage() {
            "  --assets DIR      the art, sounds and texts (else TESSARO_ASSETS, an installed copy's\n"
            "                    ../share/tessaro, or the source tree the program was built from)\n"
            "  --ca-file F       trusts the development server's certificate for uploads and downloads\n"
+           "  --gallery F       the picture F answers every pick of a photo from the gallery\n"
            "  --renderer R      how a window draws: auto (the graphics card when there is one), gpu, "
            "software\n"
            "  --script F        runs the commands of F (- for standard input) until quit or its end:\n"
@@ -116,6 +117,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
             }
         } else if (flag == "--ca-file") {
             o.ca_file = value();
+        } else if (flag == "--gallery") {
+            o.gallery = value();
         } else if (flag == "--font") {
             o.font = value();
         } else if (flag == "--scene") {

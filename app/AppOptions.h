@@ -28,6 +28,9 @@ struct AppOptions {
     int frames = -1;                                     // -1: until quit (headless: 60)
     bool autoplay = false;
     std::optional<std::filesystem::path> ca_file;
+    // The picture the gallery stand-in answers every pick with (a desktop
+    // without a window has nobody to drop one).
+    std::optional<std::filesystem::path> gallery;
     std::optional<std::filesystem::path> font;
     int font_index = 3;
     std::string scene = "Title";

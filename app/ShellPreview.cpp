@@ -1,5 +1,6 @@
 #include "app/ShellPreview.h"
 
+#include "chips/TFreeChip_Window.h"
 #include "engine/Application.h"
 #include "engine/AudioListener.h"
 #include "engine/Button.h"
@@ -7,6 +8,7 @@
 #include "engine/HorizontalLayoutGroup.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "profile/TProFile_Window.h"
 #include "session/TClient_Cmds.h"
 #include "session/TUsers.h"
 #include "shell/TBusy_Window.h"
@@ -19,6 +21,10 @@
 #include "shell/TOptions_Window.h"
 #include "shell/TShell_Templates.h"
 #include "shell/UiKit.h"
+#include "voice/TUser_Chat_Voice_Panel.h"
+#include "voice/TVoice_Window.h"
+
+#include <cmath>
 
 namespace app {
 
@@ -26,7 +32,8 @@ using engine::GameObject;
 
 namespace {
 
-constexpr const char* kLabels[ShellPreview::kWindows] = {"登入", "訊息", "通知", "忙碌", "斷線", "設定"};
+constexpr const char* kLabels[ShellPreview::kWindows] = {"登入", "訊息", "通知", "忙碌", "斷線",
+                                                         "設定", "個人", "錄音", "語音", "免費"};
 
 // A guest for the options window's card while nobody has signed in.
 void Sample_Owner() {
@@ -39,10 +46,21 @@ void Sample_Owner() {
     TUsers::Instance().Decode_Data(guest);
 }
 
+// Four seconds of a voice-like tone for the voice card.
+engine::AudioClipPtr Sample_Voice() {
+    std::vector<float> samples(4 * 16000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] =
+            0.3f * std::sin(static_cast<float>(i) * 0.11f) * std::sin(static_cast<float>(i) * 0.0004f);
+    return engine::AudioClip::FromSamples("Preview_Voice", std::move(samples), 1, 16000);
+}
+
 } // namespace
 
 void ShellPreview::Register(bool autoplay) {
     TShell_Templates::Register();
+    TVoice_Window::Register_Template();
+    TUser_Chat_Voice_Panel::Register_Template();
     engine::SceneManager::Register(kScene, [autoplay](GameObject& canvas) { Build(canvas, autoplay); });
     if (!engine::SceneManager::IsRegistered("ExitGame")) {
         engine::SceneManager::Register("ExitGame", [](GameObject&) { engine::Application::Quit(); });
@@ -67,10 +85,12 @@ void ShellPreview::Build(GameObject& canvas, bool autoplay) {
     preview->autoplay_ = autoplay;
     for (int i = 0; i < kWindows; ++i) {
         const std::string name = "Preview_Button" + std::to_string(i);
-        UiKit::Push_Button(*row, name, {0, 0}, {170, 70}, UiKit::kBlue, name + "_Text", kLabels[i], 26)
+        UiKit::Push_Button(*row, name, {0, 0}, {108, 70}, UiKit::kBlue, name + "_Text", kLabels[i], 26)
             ->onClick.AddListener([preview, i] { preview->Open(i); });
     }
     preview->login_ = TLogin_Window::Build(canvas, nullptr, nullptr)->gameObject();
+    TProFile_Window::Build(canvas);
+    TFreeChip_Window::Build(canvas);
 
     // What a scene controller does when its scene starts.
     TMessage_Window::Off();
@@ -79,6 +99,10 @@ void ShellPreview::Build(GameObject& canvas, bool autoplay) {
     TDiscount_Window::Off();
     TOptions_Window::Off();
     TFader_Image::Off();
+    TVoice_Window::Off();
+    TUser_Chat_Voice_Panel::Off();
+    TProFile_Window::Off();
+    TFreeChip_Window::Off();
 }
 
 void ShellPreview::Start() {
@@ -103,11 +127,17 @@ void ShellPreview::Close_All() {
     TBusy_Window::Off();
     TDiscount_Window::Off();
     TOptions_Window::Off();
+    TProFile_Window::Off();
+    TVoice_Window::Off();
+    TUser_Chat_Voice_Panel::Off();
+    TFreeChip_Window::Off();
 }
 
 void ShellPreview::Open(int index) {
-    static constexpr const char* kNames[kWindows] = {"TLogin_Window", "TMessage_Window",  "TNoService_Window",
-                                                     "TBusy_Window",  "TDiscount_Window", "TOptions_Window"};
+    static constexpr const char* kNames[kWindows] = {
+        "TLogin_Window",          "TMessage_Window", "TNoService_Window", "TBusy_Window",
+        "TDiscount_Window",       "TOptions_Window", "TProFile_Window",   "TVoice_Window",
+        "TUser_Chat_Voice_Panel", "TFreeChip_Window"};
     engine::Debug::Log(std::string("Preview: ") + kNames[index]);
     Close_All();
     switch (index) {
@@ -134,9 +164,23 @@ void ShellPreview::Open(int index) {
             "連線失敗，重新連線", "重試", [] {}, "離開",
             [] { TFader_Image::Instance()->FaderIn(0.5f, "ExitGame"); });
         break;
-    default:
+    case 5:
         Sample_Owner();
         TOptions_Window::Instance()->Show("Close", nullptr);
+        break;
+    case 6:
+        Sample_Owner();
+        TProFile_Window::Show_For_Lobby();
+        break;
+    case 7:
+        TVoice_Window::Instance()->Show();
+        break;
+    case 8:
+        Sample_Owner();
+        TUser_Chat_Voice_Panel::Instance()->Show_Clip(*TUsers::Instance().Owner(), Sample_Voice());
+        break;
+    default:
+        TFreeChip_Window::Instance()->Show("恭喜您，得到2K遊戲點數!!!", "OK", nullptr);
         break;
     }
 }

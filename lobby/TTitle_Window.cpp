@@ -233,9 +233,14 @@ void TTitle_Window::OnEventArgs(const TEventArgs& e) {
         }
         Show_Owner();
         break;
-    case IDs::Event_Chat_Voice:
-        engine::Debug::Log("TUser_Chat_Voice_Panel: the lobby voice card is not in this build");
+    case IDs::Event_Chat_Voice: {
+        const TUser* user = e.Get<TUser>("User");
+        if (user && Show_Chat_Voice)
+            Show_Chat_Voice(*user, e.Get<std::string>("Voice_Url").value_or(""));
+        else if (!Show_Chat_Voice)
+            engine::Debug::Log("TUser_Chat_Voice_Panel: the lobby voice card is not in this build");
         break;
+    }
     case IDs::Ret_Room_List:
         // A list asked for before the player went back to the areas opens nothing.
         if (!Room_Plane->Is_Shown() && !FRoom_List_Asked)

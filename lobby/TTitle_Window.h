@@ -12,6 +12,7 @@ class TAreaPlayer_Button;
 class TLobby_Plane;
 class TProFile_Image;
 class TRoom_Plane;
+struct TUser;
 class TMarquee_Panel;
 namespace engine {
 class Image;
@@ -55,6 +56,8 @@ public:
     // until then their buttons say so in the log.
     static inline std::function<void()> Free_Chip_Video;
     static inline std::function<void()> Open_ProFile_Editor;
+    // The lobby's card that plays a voice message of another player.
+    static inline std::function<void(const TUser& user, const std::string& voice_url)> Show_Chat_Voice;
 
     engine::Button* HowToPlay_Button = nullptr;
     engine::Text* Chip_Text = nullptr;

@@ -7,6 +7,7 @@
 #include "net/Record.h"
 #include "session/TClient.h"
 #include "session/TWeb_Upload.h"
+#include "shell/TPersistent.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ struct TFace_Cmd {
     int UId = 0;
     TESSARO_RECORD(TFace_Cmd, UId)
 };
-
-TProFile_Save* Owner() {
-    if (engine::GameObject* found = engine::SceneManager::Persistent().Find(TProFile_Save::kObject_Name))
-        if (auto* saver = found->GetComponent<TProFile_Save>())
-            return saver;
-    engine::GameObject* obj = engine::GameObject::Create(TProFile_Save::kObject_Name);
-    engine::SceneManager::DontDestroyOnLoad(obj);
-    return obj->AddComponent<TProFile_Save>();
-}
 
 } // namespace
 
@@ -33,13 +25,12 @@ std::string TProFile_Save::Cmd(int uid) {
 }
 
 void TProFile_Save::Save(TProFile_Inputs inputs) {
-    TProFile_Save* owner = Owner();
-    owner->StartCoroutine(owner->Run(std::move(inputs)));
+    TProFile_Save& owner = Persistent_Component<TProFile_Save>(kObject_Name);
+    owner.StartCoroutine(owner.Run(std::move(inputs)));
 }
 
 std::size_t TProFile_Save::Running() {
-    engine::GameObject* found = engine::SceneManager::Persistent().Find(kObject_Name);
-    auto* saver = found ? found->GetComponent<TProFile_Save>() : nullptr;
+    auto* saver = Find_Persistent_Component<TProFile_Save>(kObject_Name);
     return saver ? saver->RunningCoroutines() : 0;
 }
 

@@ -82,7 +82,6 @@ GameObject* TProFile_Window::Build(GameObject& canvas) {
     for (const Button_Spec* b : {&kOK, &kCancel})
         UiKit::Push_Button(row, b->button, {0, 0}, {200, 64}, b->look, b->text);
     root.AddComponent<TProFile_Window>()->Show_AudioClip = Window_Show_Sound();
-    root.SetActive(false);
     return &root;
 }
 
@@ -133,12 +132,14 @@ void TProFile_Window::Awake() {
 void TProFile_Window::Show(const std::string& message, const std::string& ok_label,
                            std::function<void()> ok_callback, const std::string& cancel_label,
                            std::function<void()> cancel_callback) {
+    // Active first: a window its scene turned off before its first frame
+    // looks its controls up as it becomes active.
+    gameObject()->SetActive(true);
     Store(message, ok_label, std::move(ok_callback), cancel_label, std::move(cancel_callback));
     Stretch_Below_Banner();
     Bring_To_Front();
     Scale_In(Border_Object, 0.5f, engine::Ease::ElasticOut);
     Play_Show_Sound(Show_AudioClip);
-    gameObject()->SetActive(true);
 }
 
 void TProFile_Window::Update() {

@@ -41,8 +41,8 @@ public:
     static constexpr int kBuilt_In_Pictures = 6;
     static constexpr const char* kLobby_Message = "編輯個人資料後，按OK更新上傳。";
 
-    // The window in a scene: its object "TProFile_Window" under canvas, off
-    // until shown.
+    // The window in a scene: its object under canvas, active like every
+    // window a scene places, until the scene's controller turns it off.
     static engine::GameObject* Build(engine::GameObject& canvas);
     // What the lobby's profile button does: the editor with the lobby's
     // message, OK saving through TProFile_Save and no Cancel action.

@@ -17,7 +17,8 @@ constexpr engine::Vec2 kParked_Position{0, 2048}; // off screen until the first 
 
 void TUser_Chat_Voice_Panel::Build_Template(engine::GameObject& root) {
     root.rectTransform()->sizeDelta = {480, 140};
-    UiKit::Dress(root, "UI/Panel", UiKit::kFrame_Stand_In);
+    // A dark card: the white speaker and the light texts read on it.
+    UiKit::Backdrop(root, "UI/Panel", UiKit::kFrame_Stand_In.WithAlpha(1));
     TProFile_Image::Add(root, Names::ProFile_Image, {-168, 0}, 104);
     UiKit::Label(root, Names::NickName_Text, {20, 26}, {250, 44}, 30, UiKit::kLight,
                  engine::TextAnchor::MiddleLeft);
@@ -50,7 +51,16 @@ void TUser_Chat_Voice_Panel::Show(const TUser& user, const std::string& voice_ur
         engine::Debug::Log("Voice: not an address: " + voice_url);
         return;
     }
-    FDataQueue.push_back({user, voice_url});
+    Enqueue({user, voice_url, nullptr});
+}
+
+void TUser_Chat_Voice_Panel::Show_Clip(const TUser& user, engine::AudioClipPtr clip) {
+    if (clip)
+        Enqueue({user, "", std::move(clip)});
+}
+
+void TUser_Chat_Voice_Panel::Enqueue(TUser_Chat_Voice_Data data) {
+    FDataQueue.push_back(std::move(data));
     if (FDataQueue.size() > kMax_Queue) {
         engine::Debug::Log("Voice: queue full, dropped " + FDataQueue.front().Voice_Url);
         FDataQueue.pop_front();
@@ -103,7 +113,12 @@ void TUser_Chat_Voice_Panel::Enter(TGameState state) {
         }
         FData = std::move(FDataQueue.front());
         FDataQueue.pop_front();
-        StartCoroutine(CheckVoice());
+        if (FData.Clip) {
+            FWWW_AudioClip = FData.Clip;
+            Next(TGameState::DisplayIn, 0);
+        } else {
+            StartCoroutine(CheckVoice());
+        }
         return;
     case TGameState::DisplayIn:
         StartCoroutine(DisplayIn());

@@ -19,6 +19,8 @@ class TProFile_Image;
 struct TUser_Chat_Voice_Data {
     TUser User;
     std::string Voice_Url;
+    // A message already at hand (the player's own, a preview): not downloaded.
+    engine::AudioClipPtr Clip;
 };
 
 // The lobby's card for voice messages of other players: it slides down from
@@ -74,6 +76,8 @@ public:
     std::vector<engine::SpritePtr> Speaker_List;
 
     void Show(const TUser& user, const std::string& voice_url);
+    // A message whose sound is already here.
+    void Show_Clip(const TUser& user, engine::AudioClipPtr clip);
     void Hide(bool tween) override;
     void Next(TGameState state, float delay);
 
@@ -87,6 +91,7 @@ protected:
     void Update() override;
 
 private:
+    void Enqueue(TUser_Chat_Voice_Data data);
     void Enter(TGameState state);
     void Animate_Speaker();
     engine::Sequence CheckVoice();

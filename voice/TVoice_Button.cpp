@@ -22,11 +22,10 @@ TVoice_Button* TVoice_Button::Add(engine::GameObject& parent, const std::string&
         UiKit::Picture(obj, Names::Voice_Busy_Image, {0, 0}, {96, 96}, "UI/Voice/Busy", {0, 0, 0, 0.5f});
     busy->type = engine::Image::Type::Filled;
     busy->raycastTarget = false;
-    auto* hint = UiKit::Picture(obj, Names::Chat_Info_Image, {0, 96}, {220, 80}, "UI/Voice/ChatInfo",
-                                UiKit::kFrame_Stand_In);
-    hint->raycastTarget = false;
-    UiKit::Label(*hint->gameObject(), "Chat_Info_Text", {0, 6}, {200, 50}, 22, UiKit::kInk,
-                 engine::TextAnchor::MiddleCenter, "按住說話");
+    // The bubble's art says "hold to talk"; its tip points down at the button.
+    UiKit::Picture(obj, Names::Chat_Info_Image, {-82, 82}, {220, 64}, "UI/Voice/ChatInfo",
+                   UiKit::kFrame_Stand_In)
+        ->raycastTarget = false;
     return obj.AddComponent<TVoice_Button>();
 }
 

@@ -12,16 +12,14 @@ constexpr const char* kDefault_Device = ""; // the default microphone
 
 } // namespace
 
+// The window's art carries the microphone and the "let go to send" line;
+// the progress bar sits between them.
 void TVoice_Window::Build_Template(engine::GameObject& root) {
-    root.rectTransform()->sizeDelta = {420, 260};
-    engine::GameObject& border = *UiKit::Picture(root, Names::Border_Object, {0, 0}, {420, 260},
+    root.rectTransform()->sizeDelta = {420, 336};
+    engine::GameObject& border = *UiKit::Picture(root, Names::Border_Object, {0, 0}, {420, 336},
                                                  "UI/Voice/Window", UiKit::kFrame_Stand_In)
                                       ->gameObject();
-    UiKit::Picture(border, "Mic_Image", {0, 40}, {96, 96}, "UI/Voice/TalkButton", UiKit::kGold)
-        ->raycastTarget = false;
-    UiKit::Slider_Bar(border, Names::Slider_Bar, {0, -40}, {320, 24})->interactable = false;
-    UiKit::Label(border, Names::Hint_Text, {0, -86}, {380, 40}, 24, UiKit::kInk,
-                 engine::TextAnchor::MiddleCenter, "放開手指即送出");
+    UiKit::Slider_Bar(border, Names::Slider_Bar, {0, -52}, {300, 16})->interactable = false;
     root.AddComponent<engine::AudioSource>();
     root.AddComponent<TVoice_Window>()->Show_AudioClip = engine::Resources::LoadAudioClip("Sound/VoiceStart");
 }

@@ -20,7 +20,6 @@ public:
     static constexpr const char* kClass_Name = "TVoice_Window";
     struct Names : TWindow_Base::Names {
         static constexpr const char* Slider_Bar = "Slider_Bar";
-        static constexpr const char* Hint_Text = "Hint_Text";
     };
 
     static constexpr int RECORD_TIME = 5;

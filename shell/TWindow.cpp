@@ -1,5 +1,6 @@
 #include "shell/TWindow.h"
 
+#include "engine/Graphic.h"
 #include "engine/HorizontalLayoutGroup.h"
 #include "engine/Resources.h"
 
@@ -56,6 +57,24 @@ void TWindow_Base::Scale_Out(engine::GameObject* border, float seconds, engine::
 
 void TWindow_Base::Play_Show_Sound(const engine::AudioClipPtr& clip) {
     THelper::PlaySound(clip);
+}
+
+void TWindow_Base::Set_Alpha(engine::GameObject& object, float alpha) {
+    object.Visit([alpha](engine::GameObject& o) {
+        for (auto* graphic : o.GetComponents<engine::Graphic>())
+            graphic->color.a = alpha;
+    });
+}
+
+void TWindow_Base::Fade_In_Children(engine::GameObject* panel, float seconds, engine::Ease ease) {
+    engine::Tween::CancelAll(panel);
+    Set_Alpha(*panel, 0);
+    engine::Weak<engine::GameObject> weak(panel);
+    engine::Tween::Value(panel, 0, 1, seconds).SetEase(ease).OnUpdate([weak](float v) {
+        engine::GameObject* owner = weak.get();
+        for (std::size_t i = 0; owner && i < owner->childCount(); ++i)
+            Set_Alpha(*owner->GetChild(i), v);
+    });
 }
 
 void TWindow_Base::Relayout_Button_Group() {

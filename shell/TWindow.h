@@ -48,6 +48,11 @@ protected:
     // Scales `border` to 0 over `seconds`, then OnComplete_Hiden.
     void Scale_Out(engine::GameObject* border, float seconds, engine::Ease ease);
     void Play_Show_Sound(const engine::AudioClipPtr& clip);
+    // Clears every text and image of `panel` and below, then brings the
+    // alpha of everything below `panel` (not its own) from 0 to 1 over `seconds`.
+    void Fade_In_Children(engine::GameObject* panel, float seconds, engine::Ease ease);
+    // Sets the alpha of every text and image of `object` and below (colours stay).
+    static void Set_Alpha(engine::GameObject& object, float alpha);
     void Relayout_Button_Group();
 
     // Named controls of the window; a missing one is a fault of the template.

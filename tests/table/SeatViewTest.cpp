@@ -4,18 +4,15 @@
 #include "table/TFeeling_Image.h"
 #include "table/TTessaro_Player.h"
 
+#include "TableViewFixture.h"
 #include "engine/Mp3Tone.h"
 #include "support/Frames.h"
-#include "support/LogCapture.h"
 
-#include "engine/AudioListener.h"
 #include "engine/HttpClient.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/headless/Headless.h"
-#include "engine/headless/HeadlessAudioDevice.h"
 #include "profile/TProFile_Image.h"
 #include "session/TClient.h"
 #include "session/TUser.h"
@@ -27,41 +24,25 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
-using engine::headless::Headless;
-
-class SeatViewTest : public ::testing::Test {
+class SeatViewTest : public TableViewTest {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tessaro-seat-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        engine::PlayerPrefs::Open(folder / "prefs");
-        Headless::Reset();
-        THelper::Reset_Sound_State();
-        sounds = &engine::HeadlessAudioDevice::Install();
-        Canvas().AddComponent<engine::AudioListener>();
+        TableViewTest::SetUp();
         for (int seat = 0; seat < 4; ++seat)
             seats[seat] = TTessaro_Player::Add(Canvas(), seat, {-400.0f + 260 * seat, -200});
     }
     void TearDown() override {
-        Headless::Reset();
         engine::HttpClient::AbortAll();
         if (thread.joinable()) {
             server.stop();
             thread.join();
         }
-        std::filesystem::remove_all(folder);
+        TableViewTest::TearDown();
     }
-
-    static engine::GameObject& Canvas() { return *engine::SceneManager::Active().Canvas(); }
 
     static TUser Person(int id, const char* name, int sex, int chip) {
         TUser user(id);
@@ -98,13 +79,10 @@ protected:
         return "http://127.0.0.1:" + std::to_string(port) + "/voice/";
     }
 
-    std::filesystem::path folder;
-    engine::HeadlessAudioDevice* sounds = nullptr;
     TTessaro_Player* seats[4] = {};
     httplib::Server server;
     std::thread thread;
     std::atomic<int> calls{0};
-    test_support::LogCapture log;
 };
 
 TEST_F(SeatViewTest, APersonAndAComputerAsTheTableAndTheDirectorySayThem) {

@@ -2,6 +2,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/HttpRequest.h"
 #include "engine/ImageCodec.h"
 #include "shell/THelper.h"
 
@@ -173,7 +174,8 @@ engine::SpritePtr TImage_Urls::Get_Sprite(const std::string& url) {
     Know_Disk();
     engine::Debug::Log("Load From Disk!!!" + file.string());
     auto bytes = engine::ImageCodec::ReadFile(file);
-    auto texture = bytes ? engine::ImageCodec::Decode(*bytes) : std::nullopt;
+    // A file holds what a download brought, so it is held to a download's limits.
+    auto texture = bytes ? engine::ImageCodec::Decode(*bytes, engine::HttpLimits{}.image) : std::nullopt;
     if (!texture || texture->width <= 0 || texture->height <= 0) {
         // A damaged file would be read and refused on every start: delete it
         // so the picture is downloaded and saved again.

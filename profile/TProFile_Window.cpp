@@ -283,7 +283,8 @@ void TProFile_Window::Load_Photo(const std::string& path) {
         Message_Text->text = "照片太大（最大 4096 × 4096、10 MB），請選擇其他照片。";
         return;
     }
-    const auto texture = ec ? std::nullopt : engine::ImageCodec::DecodeFile(path);
+    const engine::ImageLimits limits{kMax_Photo_Side, kMax_Photo_Side, kMax_Photo_Bytes};
+    const auto texture = ec ? std::nullopt : engine::ImageCodec::DecodeFile(path, limits);
     const auto photo = texture ? ClipTexture(*texture, kPhoto_Size, kPhoto_Size) : std::nullopt;
     if (!photo) {
         engine::Debug::Log("Couldn't load texture from " + path);

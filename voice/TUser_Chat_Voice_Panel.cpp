@@ -148,7 +148,12 @@ void TUser_Chat_Voice_Panel::Animate_Speaker() {
 
 engine::Sequence TUser_Chat_Voice_Panel::Fetch_Voice(std::string url, engine::AudioClipPtr& clip) {
     engine::RetryOutcome got;
-    std::function<engine::HttpRequestPtr()> make = [url] { return engine::HttpClient::GetAudioClip(url); };
+    // The cap stops the transfer itself at 1 MB; the length is known once decoded.
+    engine::HttpLimits limits;
+    limits.max_body = kMax_Voice_Bytes;
+    std::function<engine::HttpRequestPtr()> make = [url, limits] {
+        return engine::HttpClient::GetAudioClip(url, limits);
+    };
     co_await engine::RetryRequest(make, got);
     clip = got.ok ? got.request->DownloadedClip() : nullptr;
     if (clip && (got.request->Body().size() > kMax_Voice_Bytes || clip->Length() > kMax_Voice_Seconds)) {

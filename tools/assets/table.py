@@ -445,15 +445,16 @@ def dice_cup_lid():
 
 
 def dice_cup():
-    """The cup's tray: a red lacquer bowl with a gold lip and a cream felt floor."""
+    """The cup's tray: a red lacquer bowl with a gold lip and a cream felt floor, wide enough
+    for the three dice that the cup lays just below its middle."""
     w, h = 160 * SCALE, 120 * SCALE
     im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    base = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.05, H * 0.45, W * 0.95, H * 0.98), fill=255))
+    base = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.04, H * 0.34, W * 0.96, H * 0.98), fill=255))
     im.alpha_composite(m.layer(m.lacquer(w, h, (180, 40, 34), (80, 10, 10), "cup/base"), base))
     m.bevel(im, base, 3 * SCALE, 0.4, 0.6)
-    lip = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.1, H * 0.48, W * 0.9, H * 0.9), fill=255))
+    lip = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.09, H * 0.37, W * 0.91, H * 0.9), fill=255))
     im.alpha_composite(m.layer(m.gold(w, h, "cup/lip"), lip))
-    floor = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.14, H * 0.52, W * 0.86, H * 0.87), fill=255))
+    floor = m.mask(w, h, lambda d, W, H, s: d.ellipse((W * 0.13, H * 0.41, W * 0.87, H * 0.86), fill=255))
     im.alpha_composite(m.layer(m.felt(w, h, (246, 236, 210), (214, 196, 160), "cup/floor", 3.0), floor))
     m.inner_shadow(im, floor, 5 * SCALE, 0.5)
     return m.drop_shadow(im, (0, 2 * SCALE), 3 * SCALE, 0.5)

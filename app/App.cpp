@@ -16,7 +16,9 @@
 #include "engine/sdl/SdlMixer.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "lobby/TTitle_Scene.h"
+#include "shell/TExitGame_Manger.h"
 #include "table/TService_Clients.h"
+#include "table/TTessaro_Scene.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -64,6 +66,8 @@ public:
         ShellPreview::Register(options_.autoplay);
         TTitle_Scene::Register();
         Game_Windows::Register();
+        TTessaro_Scene::Register();
+        TExitGame_Manger::Register();
         if (!engine::SceneManager::LoadScene(options_.scene)) {
             std::cerr << "tessaro: no scene \"" << options_.scene << "\"\n";
             return 2;

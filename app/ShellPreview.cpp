@@ -62,9 +62,6 @@ void ShellPreview::Register(bool autoplay) {
     TVoice_Window::Register_Template();
     TUser_Chat_Voice_Panel::Register_Template();
     engine::SceneManager::Register(kScene, [autoplay](GameObject& canvas) { Build(canvas, autoplay); });
-    if (!engine::SceneManager::IsRegistered("ExitGame")) {
-        engine::SceneManager::Register("ExitGame", [](GameObject&) { engine::Application::Quit(); });
-    }
 }
 
 void ShellPreview::Build(GameObject& canvas, bool autoplay) {

@@ -37,23 +37,6 @@ engine::Ads::Ids Ad_Ids() {
 
 } // namespace
 
-TTitle_Manger* TTitle_Manger::Instance() {
-    if (TTitle_Manger* cached = FInstance.get())
-        return cached;
-    FInstance = THelper::Get_Component<TTitle_Manger>(kObject_Name, false);
-    return FInstance.get();
-}
-
-bool TTitle_Manger::Is_Active() {
-    TTitle_Manger* controller = Instance();
-    return controller && controller->gameObject()->activeInHierarchy();
-}
-
-void TTitle_Manger::Off() {
-    if (TTitle_Manger* controller = Instance())
-        controller->Hide();
-}
-
 void TTitle_Manger::Hide() {
     gameObject()->SetActive(false);
 }
@@ -71,12 +54,11 @@ std::string_view TTitle_Manger::State_Name(TGameState state) const {
 }
 
 void TTitle_Manger::Awake() {
-    FInstance = this;
+    Remember(this);
 }
 
 void TTitle_Manger::OnDestroy() {
-    if (FInstance.get() == this)
-        FInstance.reset();
+    Forget(this);
     TScene_Controller::OnDestroy();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/AudioClip.h"
 #include "engine/Weak.h"
 #include "shell/TScene_Controller.h"
+#include "shell/TScene_Singleton.h"
 
 #include <string>
 
@@ -27,7 +28,7 @@ enum class TTitle_GameState : int {
 // lost-connection dialog, opens the title window once signed in, asks before
 // the app is left and pumps the session once per frame. A component of the
 // scene object "Title_Manger".
-class TTitle_Manger : public TScene_Controller<TTitle_GameState> {
+class TTitle_Manger : public TScene_Controller<TTitle_GameState>, public TScene_Singleton<TTitle_Manger> {
 public:
     using TGameState = TTitle_GameState;
     static constexpr const char* kObject_Name = "Title_Manger";
@@ -35,9 +36,9 @@ public:
     static constexpr float kConnect_Time_Out = 10;
     static constexpr const char* kExit_Question = "離開遊戲?";
 
-    static TTitle_Manger* Instance();
-    static bool Is_Active();
-    static void Off();
+    using TScene_Singleton::Instance;
+    using TScene_Singleton::Is_Active;
+    using TScene_Singleton::Off;
     void Hide();
 
     engine::AudioClipPtr Click_AudioClip;
@@ -69,6 +70,5 @@ private:
     void Show_Login_Refused(const std::string& message);
     void Show_Logout();
 
-    static inline engine::Weak<TTitle_Manger> FInstance;
     engine::SequenceId FConnect_Watch = 0;
 };

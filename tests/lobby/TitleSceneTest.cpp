@@ -27,7 +27,7 @@
 #include "shell/TLogin_Window.h"
 #include "shell/TMessage_Window.h"
 #include "shell/TNoService_Window.h"
-#include "support/FrameServer.h"
+#include "support/Scene_Server.h"
 
 #include <chrono>
 #include <fstream>
@@ -69,42 +69,11 @@ protected:
         H::Step();
     }
 
-    // Runs frames until the client sent a message of that name; the others
-    // it sent meanwhile are kept in `sent`.
     std::optional<test_support::FrameServer::Message> Expect(const std::string& job_id) {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            H::Step();
-            if (!server.Connected())
-                server.Accept(10ms);
-            if (!server.Connected())
-                continue;
-            while (auto m = server.Read_Message(5ms)) {
-                sent.push_back(m->Job_Id);
-                if (m->Job_Id == job_id)
-                    return m;
-            }
-        }
-        return std::nullopt;
+        return server.Expect(job_id);
     }
-
-    // Frames for a while of game time, reading what the client sends into
-    // `sent`; the first frames also leave the loopback replies real time to arrive.
-    void Run(double seconds) {
-        const int frames = static_cast<int>(seconds * 60);
-        for (int i = 0; i < frames; ++i) {
-            if (i < 20)
-                std::this_thread::sleep_for(2ms);
-            H::Step();
-            if (server.Connected())
-                while (auto m = server.Read_Message(0ms))
-                    sent.push_back(m->Job_Id);
-        }
-    }
-
-    int Sent(const std::string& job_id) const {
-        return static_cast<int>(std::count(sent.begin(), sent.end(), job_id));
-    }
+    void Run(double seconds) { server.Run(seconds); }
+    int Sent(const std::string& job_id) const { return server.Sent(job_id); }
 
     static TRet_Title_Data Title_Data(int chip) {
         TRet_Title_Data data;
@@ -144,8 +113,8 @@ protected:
         return o && o->activeInHierarchy();
     }
 
-    test_support::FrameServer server;
-    std::vector<std::string> sent;
+    test_support::Scene_Server server;
+    std::vector<std::string>& sent = server.sent;
 };
 
 TEST_F(TitleSceneTest, AFirstStartShowsTheLoginWindowAndConnectsOnlyWhenTheGuestButtonIsTapped) {

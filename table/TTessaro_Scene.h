@@ -1,0 +1,15 @@
+#pragma once
+
+namespace engine {
+class GameObject;
+}
+
+// The scene "Tessaro": the table, built in code under "Canvas".
+class TTessaro_Scene {
+public:
+    static constexpr const char* kScene = "Tessaro";
+
+    // Registers the scene and the templates of its windows.
+    static void Register();
+    static void Build(engine::GameObject& canvas);
+};

@@ -394,7 +394,7 @@ def leaderboard_window():
 def leaderboard_detail():
     """The veil behind a player's detail card, stretched over the window: plain white (the
     window colours it black and fades it in)."""
-    return Image.new("RGBA", (16, 16), (255, 255, 255, 255)), 0
+    return Image.new("RGBA", (16, 16), (255, 255, 255, 255))
 
 
 def leaderboard_card():

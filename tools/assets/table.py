@@ -591,7 +591,7 @@ def player_slot():
 def listing_line(total):
     """One line of the scoring listing: a pale band fading out at both ends (the total and the
     points on a warmer band with a gold rule)."""
-    w, h = 560 * SCALE, 40 * SCALE
+    w, h = 560 * SCALE, 32 * SCALE
     x = np.linspace(-1, 1, w, dtype=np.float32)
     a = np.clip(1.5 - 1.5 * np.abs(x) ** 4, 0, 1)[None, :] * np.ones((h, 1), np.float32)
     colour = (250, 214, 130) if total else (230, 200, 160)

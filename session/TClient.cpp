@@ -335,7 +335,8 @@ bool TClient::Get_User_Voice_Disabled_Flag(int uid) const {
 
 void TClient::Set_User_Voice_Disabled_Flag(int uid, bool flag) {
     PlayerPrefs::SetInt(User_Voice_Key(uid), flag ? 1 : 0);
-    if (Is_Owner(uid)) {
+    if (Is_Owner(uid))
         Save_Echo_Voice(!flag);
-    }
+    else
+        PlayerPrefs::Save(); // kept at once: a crash or a killed app must not lose a mute
 }

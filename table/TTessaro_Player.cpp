@@ -10,11 +10,14 @@
 #include "profile/TProFile_Image.h"
 #include "session/TClient.h"
 #include "session/TUser.h"
+#include "session/TUsers.h"
 #include "shell/TFit_Text.h"
 #include "shell/TFlash_Text.h"
 #include "shell/THelper.h"
 #include "shell/UiKit.h"
 #include "table/TFeeling_Image.h"
+#include "table/TPlayer_Owner_Window.h"
+#include "table/TPlayer_Window.h"
 #include "table/TTessaro_Cmds.h"
 #include "voice/TUser_Chat_Voice_Panel.h"
 #include "voice/TVoice_Window.h"
@@ -118,6 +121,11 @@ TTessaro_Player* TTessaro_Player::Seat_Of_User(int uid) {
     return nullptr;
 }
 
+void TTessaro_Player::Update_User_Voice_Flag(int uid) {
+    if (TTessaro_Player* seat = Seat_Of_User(uid))
+        seat->Update_Voice_Flag();
+}
+
 void TTessaro_Player::Awake() {
     Look_Up();
     for (engine::Component* part :
@@ -129,8 +137,8 @@ void TTessaro_Player::Awake() {
     Banker_Text->text.clear();
     engine::Weak<TTessaro_Player> self(this);
     Self_Button->onClick.AddListener([self] {
-        if (auto* view = self.get(); view && view->On_Tap && view->UId >= 0)
-            view->On_Tap(view->UId);
+        if (auto* view = self.get())
+            view->OnClick_Self();
     });
 }
 
@@ -267,6 +275,18 @@ void TTessaro_Player::Display_Add_Score(int score) {
     Add_Score_Text->Show(score > 0 ? "+" + std::to_string(score) : std::to_string(score), kScore_Seconds,
                          false);
     Add_Score_Text->color(score > 0 ? Color::Yellow() : Color::Red());
+}
+
+void TTessaro_Player::OnClick_Self() {
+    if (UId < 0)
+        return;
+    const TUser* owner = TUsers::Instance().Owner();
+    if (owner && owner->Id == UId && !Computer) {
+        if (auto* card = TPlayer_Owner_Window::Instance())
+            card->Show();
+    } else if (auto* card = TPlayer_Window::Instance()) {
+        card->Show(UId);
+    }
 }
 
 void TTessaro_Player::Update() {

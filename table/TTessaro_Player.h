@@ -65,6 +65,8 @@ public:
     // The active seat of the scene's canvas showing user `uid`; none for a
     // user id 0 or below, and never a computer seat (they all carry id 0).
     static TTessaro_Player* Seat_Of_User(int uid);
+    // Redraws the speaker mark of the seat showing user `uid` (after its mute switch changed).
+    static void Update_User_Voice_Flag(int uid);
 
     // The parts, found by name when the panel is made.
     TFeeling_Image* Feeling_Image = nullptr;
@@ -84,8 +86,6 @@ public:
     // Set with the scene.
     std::vector<engine::SpritePtr> Speaker_List;
     engine::SpritePtr Sperker_Diabled_Sprite;
-    // What a tap on the panel does (the player information windows); given the shown user id.
-    std::function<void(int uid)> On_Tap;
 
     int UId = -1;
     int Sex = 0;
@@ -112,6 +112,8 @@ public:
     void Display_Feeling(int image_no);
     void Play_Voice(const std::string& url);
     void Display_Add_Score(int score);
+    // A tap: the signed-in player's own card for their seat, the other player's card otherwise.
+    void OnClick_Self();
 
     bool Voice_Disabled() const;
     bool Play_Voice_Flag() const { return FPlay_Voice_Flag; }

@@ -372,8 +372,8 @@ TEST_F(TClientTest, OwnVoiceSwitchIsTheEchoSettingOthersArePerUserKeys) {
     EXPECT_EQ(PlayerPrefs::GetInt("User_Voice_Disabled_Flag606"), 1);
     EXPECT_FALSE(Client().Get_User_Voice_Disabled_Flag(707));
 
-    PlayerPrefs::Open(FConfig.Prefs_File()); // the other user's switch waits for the next save
-    EXPECT_FALSE(PlayerPrefs::HasKey("User_Voice_Disabled_Flag606"));
+    PlayerPrefs::Open(FConfig.Prefs_File()); // every switch is in the file at once
+    EXPECT_EQ(PlayerPrefs::GetInt("User_Voice_Disabled_Flag606", -1), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("Echo_Voice", -1), 0);
     EXPECT_TRUE(Client().Get_User_Voice_Disabled_Flag(505));
 }

@@ -50,7 +50,8 @@ bool Parse_Size(const std::string& text, int& width, int& height) {
 }
 
 const char* AppOptions::Usage() {
-    return "usage: tessaro [--host H] [--port P] [--data-dir DIR] [--assets DIR] [--size WxH] "
+    return "usage: tessaro [--host H] [--port P] [--upload-port P] [--data-dir DIR] [--assets DIR] [--size "
+           "WxH] "
            "[--fullscreen]\n"
            "               [--headless] [--screenshot FILE.png] [--screenshot-dir DIR] [--frames N]\n"
            "               [--autoplay] [--ca-file FILE] [--font FILE] [--scene NAME] [--gallery FILE]\n"
@@ -97,6 +98,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
             o.client.Host = value();
         } else if (flag == "--port") {
             o.client.Port = value();
+        } else if (flag == "--upload-port") {
+            o.client.Upload_Port = value();
         } else if (flag == "--data-dir") {
             o.client.Data_Dir = value();
         } else if (flag == "--assets") {

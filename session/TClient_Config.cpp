@@ -130,6 +130,10 @@ TClient_Config TClient_Config::Load(const Flags& flags, const Environment& env) 
         config.Port = *flags.Port;
     }
     Read_Config_File(config.Config_Dir / "tessaro.conf", config, host_given, flags.Port.has_value());
+    if (flags.Upload_Port) {
+        Check_Port(*flags.Upload_Port, "--upload-port");
+        config.Upload_Port = std::stoi(*flags.Upload_Port);
+    }
     return config;
 }
 

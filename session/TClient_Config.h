@@ -20,6 +20,7 @@ struct TClient_Config {
     struct Flags {
         std::optional<std::string> Host;
         std::optional<std::string> Port;
+        std::optional<std::string> Upload_Port;
         std::optional<std::filesystem::path> Data_Dir;
     };
     // Reads one environment variable; absent when unset.

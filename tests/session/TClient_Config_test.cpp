@@ -57,6 +57,9 @@ TEST_F(ClientConfigTest, HostComesFromFlagThenEnvironmentThenFileThenDefault) {
     EXPECT_EQ(from_file.Upload_Token, "qwert");
     flags.Port = "9700";
     EXPECT_EQ(TClient_Config::Load(flags, Env()).Port, "9700");
+    flags.Upload_Port = "19700"; // the flag wins over the file's line
+    EXPECT_EQ(TClient_Config::Load(flags, Env()).Upload_Url(), "https://10.1.2.3:19700/");
+    flags.Upload_Port.reset();
 
     std::filesystem::remove(data / "tessaro.conf");
     flags.Port.reset();

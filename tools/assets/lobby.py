@@ -230,8 +230,8 @@ def room_seat(state):
     return m.drop_shadow(im, (0, SCALE), SCALE, 0.5)
 
 
-# The marquee's end caps are this wide (reference pixels): its left and right borders for nine
-# slices (the top and bottom ones are half its height).
+# The marquee's end caps are this wide (reference pixels): with their edge, its left and right
+# borders for nine slices (the top and bottom ones are half its height).
 MARQUEE_CAP = 44
 
 
@@ -258,7 +258,7 @@ def marquee():
         im.alpha_composite(m.layer(m.lacquer(w, h, (190, 40, 30), (100, 12, 12), "marquee/cap"), cm))
         m.bevel(im, cm, 1.5 * SCALE, 0.5, 0.5)
         d = ImageDraw.Draw(im)
-        lx = x0 + cap - e if side == 0 else x0
+        lx = cap - 3 * SCALE if side == 0 else w - cap + 3 * SCALE  # inside the cap (its border)
         d.line((lx, e, lx, h - e), fill=m.GOLD + (255,), width=SCALE * 2)
     d = ImageDraw.Draw(big := k.canvas(w, h))
     S = SCALE * k.F
@@ -271,7 +271,7 @@ def marquee():
     rx = (w - cap / 2) * k.F
     d.polygon([(rx, cy - 6 * S), (rx + 6 * S, cy), (rx, cy + 6 * S), (rx - 6 * S, cy)], fill=m.GOLD_LIGHT + (255,))
     im.alpha_composite(k.finish(big))
-    return im, (cap, h // 2, cap, h // 2)
+    return im, (cap + 2 * SCALE, h // 2, cap + 2 * SCALE, h // 2)
 
 
 def free_chip_picture():

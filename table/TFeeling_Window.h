@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BackKeyHandler.h"
 #include "engine/Button.h"
 #include "shell/TWindow.h"
 
@@ -9,7 +10,7 @@ class TFeeling_Button;
 
 // The emote picker of the table: twenty emote buttons; a pick sends it to the
 // table (everyone sees it when the server's broadcast comes back) and closes.
-class TFeeling_Window : public TWindow<TFeeling_Window> {
+class TFeeling_Window : public TWindow<TFeeling_Window>, public engine::BackKeyHandler {
 public:
     static constexpr const char* kLookup_Name = "TFeeling_Window";
     static constexpr const char* kTemplate = "Windows/TFeeling_Window";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioClip.h"
+#include "engine/BackKeyHandler.h"
 #include "engine/Image.h"
 #include "engine/Sequence.h"
 #include "engine/Sprite.h"
@@ -18,7 +19,7 @@ class TProFile_Image;
 // name, melds and hand, then the listing of the scoring items (台), the
 // banker lines, the total and the points, a line every 0.75 s with its
 // announcement.
-class THuTai_Window : public TWindow<THuTai_Window> {
+class THuTai_Window : public TWindow<THuTai_Window>, public engine::BackKeyHandler {
 public:
     static constexpr const char* kLookup_Name = "THuTai_Window";
     static constexpr const char* kTemplate = "Windows/THuTai_Window";

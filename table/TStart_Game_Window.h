@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BackKeyHandler.h"
 #include "engine/Image.h"
 #include "engine/Sprite.h"
 #include "engine/Text.h"
@@ -14,7 +15,7 @@ class TTessaro_Client;
 // The window that introduces the four players when a game starts: the
 // signed-in player in slot 0 and the others after in player order, each
 // with their seat wind, and the table's base bet.
-class TStart_Game_Window : public TWindow<TStart_Game_Window> {
+class TStart_Game_Window : public TWindow<TStart_Game_Window>, public engine::BackKeyHandler {
 public:
     static constexpr const char* kLookup_Name = "TStart_Game_Window";
     static constexpr const char* kTemplate = "Windows/TStart_Game_Window";

@@ -4,6 +4,7 @@
 #include "engine/Debug.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
+#include "engine/MissingObjectError.h"
 #include "engine/Resources.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
@@ -19,10 +20,20 @@
 #include "shell/TOptions_Window.h"
 #include "shell/TPlay_Game_Window.h"
 #include "shell/TWaiting_Info_Window.h"
+#include "table/TChip_Transfer.h"
 #include "table/TDesk_Plane.h"
+#include "table/TDiceCup.h"
+#include "table/TFeeling_Window.h"
 #include "table/THandPa.h"
+#include "table/THuTai_Window.h"
 #include "table/TPa_Info.h"
+#include "table/TPlayer_Owner_Window.h"
+#include "table/TPlayer_Window.h"
+#include "table/TRound_Info_Text.h"
+#include "table/TStart_Game_Window.h"
 #include "table/TTessaro_Client.h"
+#include "table/TTessaro_Player.h"
+#include "table/TToFeeling_Image.h"
 #include "table/TWait_Join_Window.h"
 
 #include <algorithm>
@@ -176,8 +187,7 @@ void TTessaro_Manger::Wire_Buttons() {
         }
     });
     Option_Button->onClick.AddListener([] { TOptions_Window::Instance()->Show("Close", nullptr); });
-    Feeling_Button->onClick.AddListener(
-        [] { engine::Debug::Log("TFeeling_Window: the emote window is not in this build"); });
+    Feeling_Button->onClick.AddListener([] { TFeeling_Window::Instance()->Show(); });
     THandPa::On_Click = [self](int slot) {
         if (auto* c = self.get())
             c->OnClick_HandPa(slot);
@@ -189,6 +199,7 @@ void TTessaro_Manger::Wire_Buttons() {
 }
 
 void TTessaro_Manger::Start() {
+    Start_People_Windows_Off();
     TWaiting_Info_Window::Off();
     TWait_Join_Window::Off();
     TPlay_Game_Window::Off();
@@ -207,7 +218,7 @@ void TTessaro_Manger::Start() {
 // ---- Events and states ----------------------------------------------------------------------------------
 
 void TTessaro_Manger::OnEventArgs(const TEventArgs& e) {
-    if (Route_Session_Event(e))
+    if (Route_Session_Event(e) || Route_People_Event(e))
         return;
     static const std::map<IDs, State> table_states = {{IDs::Ret_Enter_Room, State::Ret_Enter_Room},
                                                       {IDs::Event_Wait_Join, State::Event_Wait_Join},
@@ -274,6 +285,7 @@ void TTessaro_Manger::OnState(TGameState state) {
         Table().Req_Enter_Room();
         break;
     case State::Ret_Enter_Room:
+        Init_Tessaro_Player_ary();
         StartCoroutine(OnCoroutine_Enter_Room());
         break;
     case State::Event_Wait_Join:
@@ -286,8 +298,11 @@ void TTessaro_Manger::OnState(TGameState state) {
     case State::Event_Start_Game:
         THelper::StopMusic();
         TBusy_Window::Off();
+        TStart_Game_Window::Instance()->Show();
         break;
     case State::Event_Start_Round:
+        if (TStart_Game_Window::Is_Active())
+            TStart_Game_Window::Instance()->Hide(true);
         TWait_Join_Window::Off();
         TWaiting_Info_Window::Off();
         StartCoroutine(OnCoroutine_Start_Round());
@@ -473,8 +488,11 @@ void TTessaro_Manger::Update_Display_Player() {
     Chess_End = table.Chess_End;
     const bool arrows_off = FGameState == State::Event_Start_Round || FGameState == State::Event_RoundOver;
     const int turn_seat = Valid_Player(PlayerNo) ? Get_SiteNo(PlayerNo) : -1;
-    for (int s = 0; s < kSeats; ++s)
+    for (int s = 0; s < kSeats; ++s) {
         Arrow_ary[s]->gameObject()->SetActive(!arrows_off && s == turn_seat);
+        FTessaro_Player_ary[static_cast<std::size_t>(s)]->Selected(!arrows_off && s == turn_seat);
+    }
+    Update_Tessaro_Player_ary();
 }
 
 void TTessaro_Manger::Render_Desk_Screen() {
@@ -707,9 +725,7 @@ engine::Sequence TTessaro_Manger::OnCoroutine_Start_Round() {
     }
     PutPa = 0;
     Render_Desk_Screen();
-    co_await engine::Wait(1);
-    // The dice cup would show here; the deal follows.
-    co_await engine::Wait(1);
+    co_await OnCoroutine_Round_Title_And_Dice();
     const int first = Table().PlayerNo;
     Update_Display_Player();
     Chess_Idx = 0;
@@ -844,5 +860,127 @@ engine::Sequence TTessaro_Manger::OnCoroutine_RoundOver() {
     // The revealed hands are drawn at once.
     Render_Desk_Screen();
     co_await engine::Wait(1);
+    co_await OnCoroutine_Scoring();
     co_await engine::NextFrame();
+}
+
+// ---- The people at the table ----------------------------------------------------------------------------
+
+void TTessaro_Manger::Start_People_Windows_Off() {
+    engine::GameObject* canvas = gameObject()->parent();
+    // Direct children, found whether shown or not.
+    auto part = [canvas]<class T>(const std::string& name, T*& out) {
+        engine::GameObject* object = canvas->FindChild(name);
+        out = object ? object->GetComponent<T>() : nullptr;
+        if (!out)
+            throw engine::MissingObjectError("Canvas Child " + name + "(game object) is null !!!");
+    };
+    for (int s = 0; s < kSeats; ++s)
+        part(TTessaro_Player::Seat_Name(s), FTessaro_Player_ary[static_cast<std::size_t>(s)]);
+    part(std::string(TRound_Info_Text::kName), FRound_Info_Text);
+    Show_Chip_AudioClip = engine::Resources::LoadAudioClip("Sound/Chips");
+    FRound_Info_Text->Hide(false);
+    TStart_Game_Window::Off();
+    THuTai_Window::Off();
+    TFeeling_Window::Off();
+    TPlayer_Window::Off();
+    TPlayer_Owner_Window::Off();
+    Init_Tessaro_Player_ary();
+}
+
+void TTessaro_Manger::Init_Tessaro_Player_ary() {
+    for (TTessaro_Player* seat : FTessaro_Player_ary) {
+        seat->UId = -1;
+        seat->Hiden();
+    }
+}
+
+void TTessaro_Manger::Update_Tessaro_Player_ary() {
+    const TTessaro_Client& table = Table();
+    const std::size_t players = std::min<std::size_t>(table.Player_List.size(), kSeats);
+    for (std::size_t p = 0; p < players; ++p) {
+        const TCmd_Player& player = table.Player_List[p];
+        const TUser* user = player.Id > 0 ? TUsers::Instance().Get(player.Id) : nullptr;
+        TTessaro_Player* seat =
+            FTessaro_Player_ary[static_cast<std::size_t>(Get_SiteNo(static_cast<int>(p)))];
+        seat->Update(user, player, static_cast<int>(p) == table.BankerNo(), table.Banker_CC, true);
+    }
+}
+
+TTessaro_Player* TTessaro_Manger::Get_Tessaro_Player_UId(int uid) const {
+    return TTessaro_Player::Seat_Of_User(uid);
+}
+
+bool TTessaro_Manger::Route_People_Event(const TEventArgs& e) {
+    switch (e.ID) {
+    case IDs::Event_Chat_Text:
+        if (TTessaro_Player* seat = Get_Tessaro_Player_UId(e.Get<int>("UId")))
+            seat->Display_Chat(e.Get<std::string>("Text").value_or(""));
+        return true;
+    case IDs::Event_Chat_Feeling:
+        if (TTessaro_Player* seat = Get_Tessaro_Player_UId(e.Get<int>("UId")))
+            seat->Display_Feeling(e.Get<int>("Image_No"));
+        return true;
+    case IDs::Event_Chat_ToFeeling: {
+        const TTessaro_Player* from = Get_Tessaro_Player_UId(e.Get<int>("From_UId"));
+        const TTessaro_Player* to = Get_Tessaro_Player_UId(e.Get<int>("To_UId"));
+        TToFeeling_Image* layer = TToFeeling_Image::Instance();
+        if (from && to && layer)
+            layer->Show(from->ProFile_Position(), to->ProFile_Position(), e.Get<int>("Image_No"));
+        return true;
+    }
+    case IDs::Event_Chat_Voice: {
+        const TUser* user = e.Get<TUser>("User");
+        if (TTessaro_Player* seat = user ? Get_Tessaro_Player_UId(user->Id) : nullptr)
+            seat->Play_Voice(e.Get<std::string>("Voice_Url").value_or(""));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+engine::Sequence TTessaro_Manger::OnCoroutine_Round_Title_And_Dice() {
+    FRound_Info_Text->Show_Start_Round(Table().Round);
+    co_await engine::Wait(1);
+    FRound_Info_Text->Hide(true);
+    if (TDiceCup* cup = TDiceCup::Instance(); cup && Table().Dice_ary)
+        cup->Show(*Table().Dice_ary);
+    co_await engine::Wait(3);
+}
+
+engine::Sequence TTessaro_Manger::OnCoroutine_Scoring() {
+    const std::vector<TCmd_Player> players = Table().Player_List;
+    const bool won =
+        std::any_of(players.begin(), players.end(), [](const TCmd_Player& p) { return p.Winner; });
+    if (!won) {
+        FRound_Info_Text->Show_Round_Over();
+        co_return;
+    }
+    co_await THuTai_Window::Instance()->Listing(players);
+    const int count = std::min<int>(static_cast<int>(players.size()), kSeats);
+    for (int p = 0; p < count; ++p)
+        FTessaro_Player_ary[static_cast<std::size_t>(Get_SiteNo(p))]->Display_Add_Score(
+            players[static_cast<std::size_t>(p)].Score);
+    for (int payer = 0; payer < count; ++payer) {
+        if (!players[static_cast<std::size_t>(payer)].Loster)
+            continue;
+        for (int winner = 0; winner < count; ++winner) {
+            const TCmd_Player& w = players[static_cast<std::size_t>(winner)];
+            if (w.Winner && w.Score > 0)
+                Display_Chip_Anim(payer, winner, w.Score);
+        }
+    }
+    THelper::PlaySound(Show_Chip_AudioClip);
+    co_await engine::Wait(1);
+}
+
+void TTessaro_Manger::Display_Chip_Anim(int from_player, int to_player, int amount) {
+    const auto seat_point = [this](int player) {
+        const engine::Vec3 at =
+            FPa_Info_ary[static_cast<std::size_t>(Get_SiteNo(player))]->rectTransform()->position();
+        return engine::Vec2{at.x, at.y};
+    };
+    TChip_Transfer::Display_Chip_Anim(*FDesk->Content()->gameObject(), seat_point(from_player),
+                                      seat_point(to_player), amount);
 }

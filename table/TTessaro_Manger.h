@@ -53,6 +53,9 @@ enum class TTessaro_GameState : int {
 // whose timed sequence shows it, and keeps the music, the turn timer, the
 // back key and the leaving. The local player always sits at the bottom
 // (screen seat 0). A component of the scene object "TTessaro_Manger".
+class TRound_Info_Text;
+class TTessaro_Player;
+
 class TTessaro_Manger : public TScene_Controller<TTessaro_GameState>,
                         public TScene_Singleton<TTessaro_Manger> {
 public:
@@ -180,7 +183,21 @@ private:
     engine::Sequence OnCoroutine_Menu();
     engine::Sequence OnCoroutine_RoundOver();
 
+    // ---- The people at the table: seats, round title and dice, scoring, chat and emotes ----
+    void Init_Tessaro_Player_ary();
+    void Update_Tessaro_Player_ary();
+    TTessaro_Player* Get_Tessaro_Player_UId(int uid) const;
+    // Chat lines, emotes, thrown emotes and voices for the seats; true when e was one.
+    bool Route_People_Event(const TEventArgs& e);
+    void Start_People_Windows_Off();
+    engine::Sequence OnCoroutine_Round_Title_And_Dice();
+    engine::Sequence OnCoroutine_Scoring();
+    void Display_Chip_Anim(int from_player, int to_player, int amount);
+
     TDesk_Plane* FDesk = nullptr;
+    std::array<TTessaro_Player*, kSeats> FTessaro_Player_ary{};
+    TRound_Info_Text* FRound_Info_Text = nullptr;
+    engine::AudioClipPtr Show_Chip_AudioClip;
     // A claim sequence copied the sea while a discard held its newest piece out.
     int FSea_Generation = 0;
 };

@@ -94,16 +94,16 @@ TTessaro_Player* TTessaro_Player::Add(engine::GameObject& parent, int seat, Vec2
     Mark(*root, Names::Banker_Image, {-126, 50}, {48, 48}, "Table/Banker", UiKit::kGold);
     Mark(*root, Names::TenPa_Image, {126, 50}, {48, 48}, "Table/TenPa", UiKit::kGold);
     Mark(*root, Names::Speaker_Image, {124, -32}, {44, 44}, "Speaker/0", UiKit::kGold);
-    Mark(*root, Names::Feeling_Image, {-88, 0}, {150, 150}, "Feeling/00/s00", Color::Clear())
-        ->gameObject()
-        ->AddComponent<TFeeling_Image>();
+    auto* emote = Mark(*root, Names::Feeling_Image, {-88, 0}, {150, 150}, "Feeling/00/s00", Color::Clear())
+                      ->gameObject()
+                      ->AddComponent<TFeeling_Image>();
+    emote->Show_AudioClip = engine::Resources::LoadAudioClip("Sound/Feeling");
     Build_Chat(*root);
     auto* view = root->AddComponent<TTessaro_Player>();
     for (const char* frame : {"Speaker/0", "Speaker/1", "Speaker/2"})
         if (auto sprite = engine::Resources::LoadSprite(frame))
             view->Speaker_List.push_back(sprite);
     view->Sperker_Diabled_Sprite = engine::Resources::LoadSprite("Speaker/Muted");
-    view->Feeling_Image->Show_AudioClip = engine::Resources::LoadAudioClip("Sound/Feeling");
     return view;
 }
 

@@ -9,10 +9,21 @@
 #include "shell/TPlay_Game_Window.h"
 #include "shell/TShell_Templates.h"
 #include "shell/UiKit.h"
+#include "table/TChip_Image.h"
+#include "table/TCoin_Image.h"
 #include "table/TDesk_Plane.h"
+#include "table/TDiceCup.h"
+#include "table/TFeeling_Window.h"
+#include "table/THuTai_Window.h"
 #include "table/TPa_Info.h"
+#include "table/TPlayer_Owner_Window.h"
+#include "table/TPlayer_Window.h"
+#include "table/TRound_Info_Text.h"
+#include "table/TStart_Game_Window.h"
 #include "table/TTessaro_Client.h"
 #include "table/TTessaro_Manger.h"
+#include "table/TTessaro_Player.h"
+#include "table/TToFeeling_Image.h"
 #include "table/TWait_Join_Window.h"
 
 using engine::GameObject;
@@ -23,6 +34,8 @@ namespace {
 
 constexpr Vec2 kArrow_Place[4] = {{0, -136}, {236, 0}, {0, 136}, {-236, 0}};
 constexpr Vec2 kBanner_Place[4] = {{0, -110}, {400, 110}, {0, 110}, {-400, 110}};
+// Seat 0 at the bottom left of the local hand, the others beside their hands.
+constexpr Vec2 kSeat_Place[4] = {{-470, -300}, {482, 112}, {-250, 290}, {-482, 112}};
 
 GameObject* Icon(GameObject& canvas, const char* name, Vec2 at, float size, const char* sprite) {
     auto* image = UiKit::Picture(canvas, name, at, {size, size}, sprite, {0.85f, 0.62f, 0.20f, 1});
@@ -53,7 +66,26 @@ void TTessaro_Scene::Register() {
     TDesk_Plane::Register_Template();
     TWait_Join_Window::Register_Template();
     TPlay_Game_Window::Register_Template();
+    Register_People();
     engine::SceneManager::Register(kScene, &Build);
+}
+
+void TTessaro_Scene::Register_People() {
+    TStart_Game_Window::Register_Template();
+    THuTai_Window::Register_Template();
+    TFeeling_Window::Register_Template();
+    TPlayer_Window::Register_Template();
+    TPlayer_Owner_Window::Register_Template();
+    TChip_Image::Register_Template();
+    TCoin_Image::Register_Template();
+}
+
+void TTessaro_Scene::Build_People(GameObject& canvas) {
+    for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s)
+        TTessaro_Player::Add(canvas, s, kSeat_Place[s]);
+    TRound_Info_Text::Add(canvas, {0, 40});
+    TDiceCup::Add(canvas, {0, 20});
+    TToFeeling_Image::Add(canvas);
 }
 
 void TTessaro_Scene::Build(GameObject& canvas) {
@@ -93,6 +125,7 @@ void TTessaro_Scene::Build(GameObject& canvas) {
     auto* next = UiKit::Picture(canvas, Names::NextRound_Join_Image, {0, 18}, {560, 68},
                                 "Table/NextRound_Join", {0, 0, 0, 0.5f});
     next->raycastTarget = false;
+    Build_People(canvas);
     TAD_Image::Build(canvas);
 
     GameObject::Create(TTessaro_Manger::kObject_Name, &canvas)->AddComponent<TTessaro_Manger>();

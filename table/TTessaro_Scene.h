@@ -11,5 +11,8 @@ public:
 
     // Registers the scene and the templates of its windows.
     static void Register();
+    // The seat panels, the round title, the dice cup and the thrown-emote layer.
+    static void Build_People(engine::GameObject& canvas);
+    static void Register_People();
     static void Build(engine::GameObject& canvas);
 };

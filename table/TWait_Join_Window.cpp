@@ -1,10 +1,13 @@
 #include "table/TWait_Join_Window.h"
 
 #include "engine/Image.h"
+#include "engine/Resources.h"
 #include "engine/Slider.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 #include "shell/UiKit.h"
 #include "table/TTessaro_Client.h"
+#include "table/TTessaro_Cmds.h"
 
 #include <algorithm>
 
@@ -12,18 +15,26 @@ using engine::GameObject;
 
 void TWait_Join_Window::Build_Template(GameObject& root) {
     UiKit::Stretch(root);
-    GameObject& frame = *UiKit::Picture(root, Names::Boarder_Object, {0, 20}, {720, 420},
+    GameObject& frame = *UiKit::Picture(root, Names::Boarder_Object, {0, 0}, {800, 500},
                                         "Table/Window/WaitJoin", UiKit::kFrame_Stand_In)
                              ->gameObject();
-    UiKit::Label(frame, Names::Title_Text, {0, 120}, {600, 60}, 34, UiKit::kInk,
+    UiKit::Label(frame, Names::Title_Text, {0, 196}, {600, 52}, 32, UiKit::kInk,
                  engine::TextAnchor::MiddleCenter, "等待其他玩家加入…");
-    UiKit::Slider_Bar(frame, Names::Timer_Bar, {0, 30}, {520, 28});
-    GameObject* row = UiKit::Button_Row(frame, {0, -110}, {600, 90});
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const engine::Vec2 at{-270.0f + 180 * static_cast<float>(slot), 100};
+        UiKit::Picture(frame, "Slot_Image" + std::to_string(slot), at + engine::Vec2{0, -40}, {160, 216},
+                       "Table/Window/PlayerSlot", engine::Color::Clear())
+            ->raycastTarget = false;
+        TPlayer_Slot::Build(frame, slot, at, 100);
+    }
+    UiKit::Slider_Bar(frame, Names::Timer_Bar, {0, -94}, {560, 26});
+    GameObject* row = UiKit::Button_Row(frame, {0, -176}, {600, 90});
     UiKit::Push_Button(*row, Names::Start_Button, {0, 0}, {240, 80}, UiKit::kGreen, "Start_Button_Text",
                        "立即開始", 30);
     UiKit::Push_Button(*row, Names::Exit_Button, {0, 0}, {240, 80}, UiKit::kGray, "Exit_Button_Text", "離開",
                        30);
-    root.AddComponent<TWait_Join_Window>();
+    root.AddComponent<TWait_Join_Window>()->Show_AudioClip =
+        engine::Resources::LoadAudioClip("Sound/WindowShow");
 }
 
 void TWait_Join_Window::Awake() {
@@ -32,6 +43,8 @@ void TWait_Join_Window::Awake() {
     Exit_Button = Child_Component<engine::Button>(Names::Exit_Button);
     Timer_Bar = Child_Component<engine::Slider>(Names::Timer_Bar);
     Boarder_Object = Child(Names::Boarder_Object);
+    for (int slot = 0; slot < kSlots; ++slot)
+        Slots[static_cast<std::size_t>(slot)] = TPlayer_Slot::Look_Up(Boarder_Object, slot);
     engine::Weak<TWait_Join_Window> self(this);
     for (engine::Button* button : {Start_Button, Exit_Button})
         button->onClick.AddListener([self, button] {
@@ -42,21 +55,44 @@ void TWait_Join_Window::Awake() {
 
 void TWait_Join_Window::Show() {
     const TTessaro_Client& table = TTessaro_Client::Instance();
-    FTimeOut_Max = table.TimeOut_Max;
-    FTimeOut = table.TimeOut;
+    Stretch_Below_Banner();
     Bring_To_Front();
     gameObject()->SetActive(true);
-    Scale_In(Boarder_Object, 0.5f, engine::Ease::ElasticOut);
+    // Slot i is table position i: the seated users first, then computer players.
+    for (std::size_t i = 0; i < kSlots; ++i) {
+        if (i < table.User_List.size() && table.User_List[i])
+            Slots[i].Show_User(*table.User_List[i]);
+        else
+            Slots[i].Show_Computer(i < table.Player_List.size() ? table.Player_List[i] : TCmd_Player{},
+                                   kComputer_Chips);
+    }
+    FTimeOut_Max = table.TimeOut_Max;
+    FTimeOut = table.TimeOut;
+    engine::Tween::CancelAll(gameObject());
+    engine::Tween::CancelAll(Boarder_Object);
+    rectTransform()->localScale = engine::Vec3::One();
+    Boarder_Object->rectTransform()->localScale = engine::Vec3::One();
+    Fade_In_Children(Boarder_Object, 0.5f, engine::Ease::ExponentialOut);
+    Play_Show_Sound(Show_AudioClip);
+}
+
+void TWait_Join_Window::Hide(bool tween) {
+    if (!tween) {
+        gameObject()->SetActive(false);
+        return;
+    }
+    Scale_Out(gameObject(), 0.25f, engine::Ease::ExponentialOut);
 }
 
 void TWait_Join_Window::ButtonOnClick(engine::Button* button) {
     if (On_Button)
         On_Button(button);
-    Scale_Out(Boarder_Object, 0.25f, engine::Ease::ExponentialOut);
+    Hide(true);
 }
 
 void TWait_Join_Window::Update() {
     FTimeOut = std::max(0.0f, FTimeOut - engine::Time::deltaTime());
-    // A wait of no length shows an empty bar (no division by zero).
-    Timer_Bar->SetValueWithoutNotify(FTimeOut_Max > 0 ? FTimeOut / FTimeOut_Max : 0);
+    if (FTimeOut_Max <= 0)
+        FTimeOut_Max = kDefault_TimeOut; // never a division by zero
+    Timer_Bar->SetValueWithoutNotify(FTimeOut / FTimeOut_Max);
 }

@@ -2,6 +2,9 @@
 
 #include "engine/BackKeyHandler.h"
 #include "shell/TWindow.h"
+#include "table/TPlayer_Slot.h"
+
+#include <array>
 
 #include <functional>
 
@@ -9,7 +12,8 @@ namespace engine {
 class Slider;
 }
 
-// The waiting room: a start button (play now with computer players), an
+// The waiting room: the four places of the table (the seated users, then
+// computer players), a start button (play now with computer players), an
 // exit button and the bar of the time left before the game starts anyway.
 class TWait_Join_Window : public TWindow<TWait_Join_Window>, public engine::BackKeyHandler {
 public:
@@ -25,6 +29,10 @@ public:
         static constexpr const char* Title_Text = "Title_Text";
     };
 
+    static constexpr std::size_t kSlots = 4;
+    static constexpr int kComputer_Chips = 1000000;
+    static constexpr float kDefault_TimeOut = 60;
+
     static void Build_Template(engine::GameObject& root);
     // Where the two buttons go (the table controller's OnClick_TWait_Join_Window).
     static inline std::function<void(engine::Button*)> On_Button;
@@ -33,12 +41,15 @@ public:
     engine::Button* Exit_Button = nullptr;
     engine::Slider* Timer_Bar = nullptr;
     engine::GameObject* Boarder_Object = nullptr;
+    std::array<TPlayer_Slot, kSlots> Slots;
+    engine::AudioClipPtr Show_AudioClip;
     float FTimeOut_Max = 0;
     float FTimeOut = 0;
 
     // Opens with the wait the table client holds.
     void Show();
     void ButtonOnClick(engine::Button* button);
+    void Hide(bool tween) override;
     // The window takes the back key and does nothing with it (its exit button leaves).
 
 protected:

@@ -5,9 +5,11 @@
 #include "table/TDiceCup.h"
 #include "table/TRound_Info_Text.h"
 #include "table/TStart_Game_Window.h"
+#include "table/TWait_Join_Window.h"
 
 #include "TableViewFixture.h"
 
+#include "engine/Slider.h"
 #include "engine/headless/Headless.h"
 #include "profile/TProFile_Image.h"
 #include "session/TClient.h"
@@ -202,6 +204,39 @@ TEST_F(StartWindowTest, HidingScalesThePanelAwayAndAnInactiveWindowIsLeftAlone) 
     EXPECT_EQ(window->Border_Object->rectTransform()->localScale.x, 1.0f);
     window->Hide(false);
     EXPECT_FALSE(TStart_Game_Window::Is_Active());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartWindowTest, TheWaitingRoomShowsTheSeatedUsersThenComputersAndItsTimer) {
+    TWait_Join_Window::Register_Template();
+    TTessaro_Client& client = TTessaro_Client::Instance();
+    client.User_List = {TUsers::Instance().Get(503), TUsers::Instance().Owner()};
+    client.Player_List[2].AvatarNo = 3;
+    client.Player_List[3].AvatarNo = 2;
+    client.TimeOut_Max = 0; // treated as 60 s
+    client.TimeOut = 30;
+    TWait_Join_Window* window = TWait_Join_Window::Instance();
+    window->Show();
+    Headless::Step();
+    const char* names[] = {"P503", "我", "電腦", "電腦"};
+    const char* chips[] = {"503K", "8K", "1M", "1M"};
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(window->Slots[slot].NickName_Text->text, names[slot]) << slot;
+        EXPECT_EQ(window->Slots[slot].Chip_Text->text, chips[slot]) << slot;
+    }
+    EXPECT_EQ(window->Slots[2].ProFile_Image->Image_No(), 3);
+    EXPECT_EQ(window->Slots[3].ProFile_Image->Image_No(), 2);
+    EXPECT_EQ(window->Slots[3].ProFile_Image->Sex(), 1);
+    EXPECT_EQ(window->FTimeOut_Max, 60.0f);
+    Headless::RunFor(6);
+    EXPECT_NEAR(window->Timer_Bar->value(), 24.0f / 60, 0.01f);
+    Headless::RunFor(30);
+    EXPECT_EQ(window->FTimeOut, 0.0f) << "the bar stops at empty; the server decides what follows";
+    EXPECT_TRUE(TWait_Join_Window::Is_Active());
+    client.User_List.clear();
 }
 
 } // namespace

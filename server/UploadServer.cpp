@@ -209,6 +209,10 @@ void UploadServer::WatchConnections() {
     // by one of the spare threads at once.
     const auto threads = static_cast<std::size_t>(FSettings.upload_connections) + 8;
     FHttp->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    FHttp->set_socket_options([this](int socket) {
+        httplib::default_socket_options(socket);
+        FListenSocket = socket;
+    });
     if (SSL_CTX* ctx = FHttp->ssl_context()) {
         SSL_CTX_set_app_data(ctx, &FGuard);
         SSL_CTX_set_info_callback(ctx, OnHandshakeStep);
@@ -225,6 +229,11 @@ int UploadServer::Start() {
     if (FPort <= 0)
         throw std::runtime_error("upload endpoint: cannot listen on " + FSettings.bind + ":" +
                                  std::to_string(FSettings.upload_port));
+    // httplib listens with a backlog of 5: under a flood of connections that
+    // are refused one by one, an honest connection's SYN would be dropped and
+    // retried a second later. Listening again only sets the longer queue.
+    if (FListenSocket >= 0)
+        ::listen(FListenSocket, SOMAXCONN);
     FUrls.base = "https://" + FSettings.UrlHost() + ":" + std::to_string(FPort);
     FThread = std::thread([this] { FHttp->listen_after_bind(); });
     // stop() is ignored until the loop runs, so Stop right after Start

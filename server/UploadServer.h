@@ -70,6 +70,7 @@ private:
     std::thread FThread;
     UploadUrls FUrls;
     int FPort = 0;
+    int FListenSocket = -1;
 };
 
 } // namespace server

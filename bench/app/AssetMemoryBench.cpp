@@ -3,8 +3,12 @@
 // software renderer at 1280 x 720, then every effect converted for the mixer
 // (run it with SDL_AUDIODRIVER=dummy where there is no sound card). The
 // renderer and the mixer keep what they converted within their budgets. Prints the
-// resident size (VmRSS) and its peak (VmHWM) after each step.
+// resident size (VmRSS) and its peak (VmHWM) after each step. It stops with
+// an error when the assets are missing. The figures in README.md beside this
+// file come from:
+//   SDL_AUDIODRIVER=dummy taskset -c 11-14 build/sdl/bench/app/bench_app_memory
 
+#include "RequireAssets.h"
 #include "engine/AudioClip.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -48,6 +52,7 @@ void Print(const char* step) {
 int main() {
     using engine::Resources;
     engine::headless::Headless::Reset();
+    RequireAssets("bench_app_memory");
     Print("start");
     auto renderer = engine::SdlRenderer::CreateOffscreen(
         1280, 720, engine::SdlFonts::FindDefault().value_or(engine::SdlFonts::Face{}));
@@ -66,6 +71,7 @@ int main() {
         std::getline(fields, path, '\t');
         if (kind == "sprite") {
             sprites.push_back(Resources::LoadSprite(path));
+            RequirePicture("bench_app_memory", path.c_str(), sprites.back() != nullptr);
         } else if (kind == "sprite-folder") {
             for (auto& s : Resources::LoadSprites(path)) {
                 sprites.push_back(s);

@@ -5,6 +5,10 @@
 // kernel's (wait4).
 //
 //   bench_app_startup [RUNS] [extra tessaro arguments...]
+//
+// A run of the program that finds no assets stops the benchmark with an
+// error. The figures in README.md beside this file come from:
+//   taskset -c 11-14 build/sdl/bench/app/bench_app_startup 20
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +67,13 @@ Sample RunOnce(const std::vector<std::string>& args) {
     }
     if (s.code != 0 || s.first_frame_ms < 0) {
         std::fprintf(stderr, "run failed (%d):\n%s\n", s.code, text.c_str());
+    }
+    // A start without the art draws stand-ins: its figures measure nothing.
+    if (text.find("NO ASSETS FOLDER FOUND") != std::string::npos) {
+        std::fprintf(stderr,
+                     "the program found no assets folder; build the assets or set TESSARO_ASSETS:\n%s\n",
+                     text.c_str());
+        std::exit(1);
     }
     return s;
 }

@@ -1,7 +1,11 @@
 // Frames of a table-sized scene (about 300 objects of the real art) on the
 // software renderer: the drawing alone, and the whole frame with pieces
-// moving and a window scaling in. 60 frames a second leaves 16.7 ms.
+// moving and a window scaling in. 60 frames a second leaves 16.7 ms. It
+// stops with an error when the art is missing. The figures in README.md
+// beside this file come from:
+//   taskset -c 12 build/sdl/bench/app/bench_app_frames
 
+#include "RequireAssets.h"
 #include "TableScene.h"
 
 #include "engine/Component.h"
@@ -51,6 +55,7 @@ struct Table {
 
     Table(int width, int height) {
         Headless::Reset();
+        RequireAssets("bench_app_frames");
         engine::GameObject* canvas = engine::SceneManager::Active().Canvas();
         objects = BuildTableScene(*canvas);
         renderer = engine::SdlRenderer::CreateOffscreen(
@@ -88,7 +93,8 @@ void BM_TableFrameWithMotion(benchmark::State& state) {
     Table table(1280, 720);
     engine::GameObject* canvas = engine::SceneManager::Active().Canvas();
     // A dialog over the table, the one that scales.
-    UiKit::Picture(*canvas, "Dialog", {0, 0}, {620, 420}, "UI/Dialog");
+    RequirePicture("bench_app_frames", "UI/Dialog",
+                   UiKit::Picture(*canvas, "Dialog", {0, 0}, {620, 420}, "UI/Dialog")->sprite != nullptr);
     canvas->AddComponent<Motion>();
     engine::Loop::SetRenderer([&] { table.renderer->Draw(); });
     for (auto _ : state) {

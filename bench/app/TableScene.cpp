@@ -1,5 +1,7 @@
 #include "TableScene.h"
 
+#include "RequireAssets.h"
+
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
@@ -17,6 +19,7 @@ using engine::Vec2;
 
 engine::Image* Picture(const std::string& sprite, GameObject& parent, Vec2 position, Vec2 size) {
     auto* image = UiKit::Picture(parent, sprite, position, size, sprite);
+    RequirePicture("table scene", sprite.c_str(), image->sprite != nullptr);
     image->raycastTarget = false;
     return image;
 }

@@ -2,8 +2,17 @@
 //   Inflate      zlib inflate of its payload alone (the floor)
 //   ReceivePath  CRC + inflate + JSON parse + record built
 //   SendPath     record to JSON, compress, CRC, frame
+//   Compress_OneShot  zlib's compress() of the same payload, for comparison
 // "allocs/frame" counts heap allocations per frame inside the framing layer
 // (FrameReader, FrameEncoder on a ready body); it must stay 0.
+//
+// The figures below come from (RelWithDebInfo, one core of the 15-core shared
+// development machine):
+//   taskset -c 12 build/bench/net/bench_net --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// Medians: Inflate 3.3 µs (562-byte frame of 1,611 JSON bytes), ReceivePath
+// 6.9 µs, SendPath 12.6 µs, Crc32_Frame 0.24 µs, Json_Decode 3.4 µs,
+// Json_Encode 1.2 µs, Compress_OneShot 11-12 µs (about 65 µs before the heap
+// trim was kept out of it, run alone: --benchmark_filter=Compress).
 
 #include "net/Crc32.h"
 #include "net/DecoderTable.h"
@@ -17,6 +26,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 
 namespace {
@@ -173,4 +183,18 @@ BENCHMARK(Compress_OneShot);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // compress() allocates and frees its quarter-megabyte state on every call.
+    // With glibc's default thresholds the freed top of the heap goes back to
+    // the system and is faulted in again on the next call, about five times
+    // the cost of the compression: that is the allocator's trim, not the
+    // codec. Keep the heap (a server that compresses all the time keeps it too).
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

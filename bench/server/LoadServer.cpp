@@ -16,6 +16,21 @@
 
 namespace bench {
 
+namespace {
+
+// The server a load run started, stopped with the program when it fails.
+LoadServer* g_started = nullptr;
+
+// A figure that cannot be read must not be printed as 0 % or 0 MB.
+[[noreturn]] void ProcFailed(const std::string& what) {
+    std::fprintf(stderr, "cannot read %s: the load run's figures would be wrong; stopping\n", what.c_str());
+    if (g_started)
+        g_started->Stop();
+    std::exit(1);
+}
+
+} // namespace
+
 LoadServer::~LoadServer() {
     Stop();
 }
@@ -78,9 +93,17 @@ void LoadServer::Start(const std::string& binary, const std::vector<int>& cores,
         std::exit(1);
     }
     FPort = std::stoi(line.substr(at + 10));
+    g_started = this;
+    // "... (game) and 127.0.0.1:PORT (uploads, HTTPS); CA file: PATH"
+    if (auto upload = line.find("127.0.0.1:", at + 10); upload != std::string::npos)
+        FUploadPort = std::stoi(line.substr(upload + 10));
+    if (auto ca = line.find("CA file: "); ca != std::string::npos)
+        FCaFile = line.substr(ca + 9);
 }
 
 void LoadServer::Stop() {
+    if (g_started == this)
+        g_started = nullptr;
     if (FPid > 0) {
         kill(FPid, SIGTERM);
         int status = 0;
@@ -95,61 +118,80 @@ void LoadServer::Stop() {
 }
 
 double LoadServer::CpuSeconds() const {
-    std::ifstream in("/proc/" + std::to_string(FPid) + "/stat");
+    const std::string file = "/proc/" + std::to_string(FPid) + "/stat";
+    std::ifstream in(file);
     std::string all((std::istreambuf_iterator<char>(in)), {});
     auto close_paren = all.rfind(')');
-    if (close_paren == std::string::npos)
-        return 0;
+    if (!in || close_paren == std::string::npos || close_paren + 2 > all.size())
+        ProcFailed(file);
     std::stringstream s(all.substr(close_paren + 2));
     std::vector<std::string> f;
     for (std::string field; s >> field;)
         f.push_back(field);
     // After the name: state is field 3; utime and stime are fields 14 and 15.
     if (f.size() < 13)
-        return 0;
+        ProcFailed(file + " (utime and stime)");
     return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 long LoadServer::StatusKb(const std::string& key) const {
-    std::ifstream in("/proc/" + std::to_string(FPid) + "/status");
+    const std::string file = "/proc/" + std::to_string(FPid) + "/status";
+    std::ifstream in(file);
     for (std::string line; std::getline(in, line);)
         if (line.rfind(key + ":", 0) == 0)
             return std::stol(line.substr(key.size() + 1));
-    return 0;
+    ProcFailed(file + " (" + key + ")");
 }
 
 long LoadServer::Preemptions() const {
     long total = 0;
+    int read = 0;
     ForEachTask([&](const std::filesystem::path& task) {
         std::ifstream in(task / "status");
         for (std::string line; std::getline(in, line);)
-            if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
                 total += std::stol(line.substr(27));
+                ++read;
+            }
     });
+    if (read == 0)
+        ProcFailed("/proc/" + std::to_string(FPid) + "/task/*/status (nonvoluntary_ctxt_switches)");
     return total;
 }
 
 double LoadServer::RunQueueSeconds() const {
     double total = 0;
+    int read = 0;
     ForEachTask([&](const std::filesystem::path& task) {
         std::ifstream in(task / "schedstat");
         double on_cpu = 0, waiting = 0;
-        if (in >> on_cpu >> waiting)
+        if (in >> on_cpu >> waiting) {
             total += waiting / 1e9;
+            ++read;
+        }
     });
+    // Threads may end between the listing and the read, but not all of them.
+    if (read == 0)
+        ProcFailed("/proc/" + std::to_string(FPid) + "/task/*/schedstat");
     return total;
 }
 
 void LoadServer::ForEachTask(const std::function<void(const std::filesystem::path&)>& fn) const {
+    const std::string folder = "/proc/" + std::to_string(FPid) + "/task";
     std::error_code ec;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(FPid) + "/task", ec))
+    std::filesystem::directory_iterator tasks(folder, ec);
+    if (ec)
+        ProcFailed(folder);
+    for (const auto& task : tasks)
         fn(task.path());
 }
 
 double LoadServer::CoreBusySeconds(const std::vector<int>& cores) {
     std::ifstream in("/proc/stat");
+    if (!in)
+        ProcFailed("/proc/stat");
     double busy = 0;
+    std::size_t found = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("cpu", 0) != 0 || line.size() < 4 ||
             !std::isdigit(static_cast<unsigned char>(line[3])))
@@ -159,12 +201,15 @@ double LoadServer::CoreBusySeconds(const std::vector<int>& cores) {
         s >> core;
         if (std::find(cores.begin(), cores.end(), core) == cores.end())
             continue;
+        ++found;
         // user nice system idle iowait irq softirq steal
         double f[8] = {};
         for (double& v : f)
             s >> v;
         busy += f[0] + f[1] + f[2] + f[5] + f[6] + f[7];
     }
+    if (found != cores.size())
+        ProcFailed("/proc/stat (the lines of the server's cores)");
     return busy / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 

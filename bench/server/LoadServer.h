@@ -30,10 +30,14 @@ public:
     void LogTo(const std::filesystem::path& file) { FLog = file; }
 
     int Port() const { return FPort; }
+    // The HTTPS upload endpoint and the CA that signed its certificate.
+    int UploadPort() const { return FUploadPort; }
+    const std::string& CaFile() const { return FCaFile; }
     pid_t Pid() const { return FPid; }
     // User plus system time so far, in seconds.
     double CpuSeconds() const;
-    // A "Key: value kB" line of /proc/<pid>/status ("VmRSS", "VmHWM"); 0 when absent.
+    // A "Key: value kB" line of /proc/<pid>/status ("VmRSS", "VmHWM"). These
+    // readers stop the program with an error when /proc does not give them.
     long StatusKb(const std::string& key) const;
     // Times the server's threads were taken off their core while they could
     // run (another process wanted the core), summed over the threads.
@@ -64,6 +68,8 @@ private:
 
     pid_t FPid = -1;
     int FPort = 0;
+    int FUploadPort = 0;
+    std::string FCaFile;
     std::filesystem::path FDir;
     std::filesystem::path FLog;
 };

@@ -1,6 +1,8 @@
 #include "MediaSamples.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <jpeglib.h>
 #include <mpg123.h>
 #include <zlib.h>
@@ -69,7 +71,12 @@ std::string WithCrc(std::string bytes, std::uint32_t crc) {
     return WithTail(bytes, found);
 }
 
-std::string MakeJpeg(int width, int height, JpegScans scans) {
+namespace {
+
+// libjpeg's encoder: `setup` chooses the scans, `fill` writes row y.
+std::string Encode(int width, int height, int components,
+                   const std::function<void(jpeg_compress_struct&)>& setup,
+                   const std::function<void(int y, unsigned char* row)>& fill) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
     cinfo.err = jpeg_std_error(&jerr);
@@ -79,26 +86,14 @@ std::string MakeJpeg(int width, int height, JpegScans scans) {
     jpeg_mem_dest(&cinfo, &out, &size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    std::vector<jpeg_scan_info> script;
-    if (scans == JpegScans::Progressive) {
-        jpeg_simple_progression(&cinfo);
-    } else if (scans == JpegScans::EveryCoefficient) {
-        script = EveryCoefficientScript(cinfo.num_components);
-        cinfo.scan_info = script.data();
-        cinfo.num_scans = static_cast<int>(script.size());
-    }
+    setup(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * components);
     while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < width; ++x) {
-            row[x * 3] = static_cast<unsigned char>(x * 255 / (width > 1 ? width - 1 : 1));
-            row[x * 3 + 1] =
-                static_cast<unsigned char>(cinfo.next_scanline * 255 / (height > 1 ? height - 1 : 1));
-            row[x * 3 + 2] = 128;
-        }
+        fill(static_cast<int>(cinfo.next_scanline), row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -107,6 +102,51 @@ std::string MakeJpeg(int width, int height, JpegScans scans) {
     jpeg_destroy_compress(&cinfo);
     std::free(out);
     return jpeg;
+}
+
+} // namespace
+
+std::string ScanBomb(std::size_t bytes) {
+    jpeg_scan_info script[2] = {};
+    script[0].comps_in_scan = script[1].comps_in_scan = 1;
+    script[1].Ss = 1;
+    script[1].Se = 63;
+    const std::string jpeg = Encode(
+        1024, 1024, 1,
+        [&](jpeg_compress_struct& cinfo) {
+            cinfo.scan_info = script;
+            cinfo.num_scans = 2;
+        },
+        [](int, unsigned char* row) { std::fill(row, row + 1024, 128); });
+    // From the second start-of-scan marker to the end-of-image marker: the AC scan.
+    const std::size_t second = jpeg.find("\xFF\xDA", jpeg.find("\xFF\xDA") + 2);
+    const std::size_t end = jpeg.rfind("\xFF\xD9");
+    const std::string scan = jpeg.substr(second, end - second);
+    std::string bomb = jpeg.substr(0, end);
+    while (bomb.size() + scan.size() + 2 < bytes)
+        bomb += scan;
+    return bomb + "\xFF\xD9";
+}
+
+std::string MakeJpeg(int width, int height, JpegScans scans) {
+    std::vector<jpeg_scan_info> script;
+    const auto setup = [&](jpeg_compress_struct& cinfo) {
+        if (scans == JpegScans::Progressive) {
+            jpeg_simple_progression(&cinfo);
+        } else if (scans == JpegScans::EveryCoefficient) {
+            script = EveryCoefficientScript(cinfo.num_components);
+            cinfo.scan_info = script.data();
+            cinfo.num_scans = static_cast<int>(script.size());
+        }
+    };
+    const auto gradient = [&](int y, unsigned char* row) {
+        for (int x = 0; x < width; ++x) {
+            row[x * 3] = static_cast<unsigned char>(x * 255 / (width > 1 ? width - 1 : 1));
+            row[x * 3 + 1] = static_cast<unsigned char>(y * 255 / (height > 1 ? height - 1 : 1));
+            row[x * 3 + 2] = 128;
+        }
+    };
+    return Encode(width, height, 3, setup, gradient);
 }
 
 std::uint8_t MuLawEncode(int sample) {

@@ -11,6 +11,11 @@ namespace server::test {
 enum class JpegScans { Baseline, Progressive, EveryCoefficient };
 // A JPEG of the given size (a colour gradient), made with libjpeg.
 std::string MakeJpeg(int width, int height, JpegScans scans = JpegScans::Baseline);
+// A grey 1024 x 1024 progressive JPEG whose one AC scan (a few bytes: one
+// end-of-band run covers every block) is repeated until the file is about
+// `bytes` long: libjpeg warns of the repeats but decodes every one, a pass
+// over every block each.
+std::string ScanBomb(std::size_t bytes);
 // The bytes with four appended so that their CRC-32 is `crc` (a forged
 // file that passes for another of the same checksum).
 std::string WithCrc(std::string bytes, std::uint32_t crc);

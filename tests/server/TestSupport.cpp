@@ -2,12 +2,33 @@
 
 #include "engine/Debug.h"
 
+#include <arpa/inet.h>
 #include <filesystem>
+#include <netinet/in.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace server::test {
+
+int ConnectFrom(const char* from, int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 LogCapture::LogCapture() {
     engine::Debug::SetSink([this](std::string_view line) {

@@ -22,6 +22,10 @@ private:
     std::vector<std::string> FLines;
 };
 
+// A TCP connection to 127.0.0.1:port from the loopback address `from`
+// (127.0.0.2, ...: a client of its own address); -1 when it fails.
+int ConnectFrom(const char* from, int port);
+
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempDir {
 public:

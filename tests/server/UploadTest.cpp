@@ -168,10 +168,14 @@ TEST_F(UploadTest, AStoredPhotoIsNeverReplacedByOtherBytesOfTheSameChecksum) {
 }
 
 TEST_F(UploadTest, APhotoOfThousandsOfScansIsRefusedBeforeItsFullDecode) {
-    auto res = PostPhoto(test::MakeJpeg(128, 128, test::JpegScans::EveryCoefficient));
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 400);
-    EXPECT_NE(res->body.find("more than 64 scans"), std::string::npos) << res->body;
+    // Valid scans, one per coefficient; and one scan repeated to fill 1 MB.
+    for (const auto& image :
+         {test::MakeJpeg(128, 128, test::JpegScans::EveryCoefficient), test::ScanBomb(1000000)}) {
+        auto res = PostPhoto(image);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+        EXPECT_NE(res->body.find("more than 64 scans"), std::string::npos) << res->body;
+    }
 }
 
 TEST_F(UploadTest, AnythingElseIs404) {
@@ -205,16 +209,8 @@ protected:
 
     // A plain TCP connection from a loopback address of its own that sends nothing.
     int Connect(const char* from) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, from, &local.sin_addr);
-        sockaddr_in server{};
-        server.sin_family = AF_INET;
-        server.sin_port = htons(static_cast<std::uint16_t>(port));
-        inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << from;
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server), 0) << from;
+        int fd = test::ConnectFrom(from, port);
+        EXPECT_GE(fd, 0) << from;
         fds.push_back(fd);
         return fd;
     }

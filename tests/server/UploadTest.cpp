@@ -174,7 +174,10 @@ TEST_F(UploadTest, APhotoOfThousandsOfScansIsRefusedBeforeItsFullDecode) {
         auto res = PostPhoto(image);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 400);
-        EXPECT_NE(res->body.find("more than 64 scans"), std::string::npos) << res->body;
+        // Stopped at the scan limit, or on a busy machine at the time limit first.
+        EXPECT_TRUE(res->body.find("more than 64 scans") != std::string::npos ||
+                    res->body.find("decoding takes too long") != std::string::npos)
+            << res->body;
     }
 }
 

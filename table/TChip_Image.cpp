@@ -8,7 +8,7 @@
 #include "shell/UiKit.h"
 
 void TChip_Image::Build_Template(engine::GameObject& root) {
-    root.rectTransform()->sizeDelta = {44, 44};
+    root.rectTransform()->sizeDelta = {72, 72};
     UiKit::Dress(root, "Chips/0", UiKit::kGold)->raycastTarget = false;
     auto* chip = root.AddComponent<TChip_Image>();
     for (int type = 0; type < kChip_Types; ++type)

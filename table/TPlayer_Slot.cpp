@@ -14,13 +14,12 @@ constexpr int kName_Font = 26;
 
 } // namespace
 
-void TPlayer_Slot::Build(engine::GameObject& panel, int slot, engine::Vec2 position, float picture) {
-    TProFile_Image::Add(panel, ProFile_Name(slot), position, picture);
-    const float below = picture / 2;
-    UiKit::Label(panel, NickName_Name(slot), position - engine::Vec2{0, below + 24}, {190, 40}, kName_Font,
-                 UiKit::kInk)
+void TPlayer_Slot::Build(engine::GameObject& panel, int slot, engine::Vec2 position, const Look& look) {
+    TProFile_Image::Add(panel, ProFile_Name(slot), position, look.picture);
+    UiKit::Label(panel, NickName_Name(slot), position + engine::Vec2{0, look.name_y}, {150, 36}, kName_Font,
+                 look.name_ink)
         ->richText = false;
-    UiKit::Label(panel, Chip_Name(slot), position - engine::Vec2{0, below + 60}, {190, 34}, 24, UiKit::kInk);
+    UiKit::Label(panel, Chip_Name(slot), position + engine::Vec2{0, look.chip_y}, {150, 32}, 24, UiKit::kInk);
 }
 
 TPlayer_Slot TPlayer_Slot::Look_Up(engine::GameObject* panel, int slot) {

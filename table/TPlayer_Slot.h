@@ -2,6 +2,7 @@
 
 #include "engine/Math.h"
 #include "engine/Text.h"
+#include "shell/UiKit.h"
 
 #include <string>
 
@@ -18,8 +19,15 @@ public:
     static std::string ProFile_Name(int slot) { return "ProFile_Image" + std::to_string(slot); }
     static std::string Chip_Name(int slot) { return "Chip_Text" + std::to_string(slot); }
 
+    // Where a slot's parts go, from the picture's centre.
+    struct Look {
+        float picture = 120;
+        float name_y = -84;
+        float chip_y = -120;
+        engine::Color name_ink = UiKit::kInk;
+    };
     // Builds slot n's parts under `panel`, the picture centred at `position`.
-    static void Build(engine::GameObject& panel, int slot, engine::Vec2 position, float picture = 120);
+    static void Build(engine::GameObject& panel, int slot, engine::Vec2 position, const Look& look);
     // Finds slot n's parts under `panel`.
     static TPlayer_Slot Look_Up(engine::GameObject* panel, int slot);
 

@@ -19,7 +19,7 @@ void TStart_Game_Window::Build_Template(engine::GameObject& root) {
         UiKit::Picture(*border, Names::Wind_Image(slot), at + engine::Vec2{-52, 58}, {48, 48}, "Wind/0",
                        UiKit::kGold)
             ->raycastTarget = false;
-        TPlayer_Slot::Build(*border, slot, at);
+        TPlayer_Slot::Build(*border, slot, at, {});
     }
     UiKit::Label(*border, Names::BaseBet_Text, {0, -168}, {640, 50}, 32, UiKit::kInk);
     auto* window = root.AddComponent<TStart_Game_Window>();

@@ -977,8 +977,9 @@ engine::Sequence TTessaro_Manger::OnCoroutine_Scoring() {
 
 void TTessaro_Manger::Display_Chip_Anim(int from_player, int to_player, int amount) {
     const auto seat_point = [this](int player) {
+        // The chips fly between the seat panels, where the players see their chips.
         const engine::Vec3 at =
-            FPa_Info_ary[static_cast<std::size_t>(Get_SiteNo(player))]->rectTransform()->position();
+            FTessaro_Player_ary[static_cast<std::size_t>(Get_SiteNo(player))]->ProFile_Position();
         return engine::Vec2{at.x, at.y};
     };
     TChip_Transfer::Display_Chip_Anim(*FDesk->Content()->gameObject(), seat_point(from_player),

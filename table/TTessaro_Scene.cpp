@@ -35,7 +35,7 @@ namespace {
 constexpr Vec2 kArrow_Place[4] = {{0, -136}, {236, 0}, {0, 136}, {-236, 0}};
 constexpr Vec2 kBanner_Place[4] = {{0, -110}, {400, 110}, {0, 110}, {-400, 110}};
 // Seat 0 at the bottom left of the local hand, the others beside their hands.
-constexpr Vec2 kSeat_Place[4] = {{-470, -300}, {482, 112}, {-250, 290}, {-482, 112}};
+constexpr Vec2 kSeat_Place[4] = {{-470, -300}, {482, 112}, {340, 290}, {-482, 112}};
 
 GameObject* Icon(GameObject& canvas, const char* name, Vec2 at, float size, const char* sprite) {
     auto* image = UiKit::Picture(canvas, name, at, {size, size}, sprite, {0.85f, 0.62f, 0.20f, 1});

@@ -15,9 +15,9 @@ using engine::GameObject;
 
 void TWait_Join_Window::Build_Template(GameObject& root) {
     UiKit::Stretch(root);
-    GameObject& frame = *UiKit::Picture(root, Names::Boarder_Object, {0, 0}, {800, 500},
-                                        "Table/Window/WaitJoin", UiKit::kFrame_Stand_In)
-                             ->gameObject();
+    // The panel that fades in keeps alpha 0 itself: its frame is a child.
+    GameObject& frame = *UiKit::Node(root, Names::Boarder_Object, {0, 0}, {800, 500});
+    UiKit::Picture(frame, "Frame_Image", {0, 0}, {800, 500}, "Table/Window/WaitJoin", UiKit::kFrame_Stand_In);
     UiKit::Label(frame, Names::Title_Text, {0, 196}, {600, 52}, 32, UiKit::kInk,
                  engine::TextAnchor::MiddleCenter, "等待其他玩家加入…");
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -25,7 +25,7 @@ void TWait_Join_Window::Build_Template(GameObject& root) {
         UiKit::Picture(frame, "Slot_Image" + std::to_string(slot), at + engine::Vec2{0, -40}, {160, 216},
                        "Table/Window/PlayerSlot", engine::Color::Clear())
             ->raycastTarget = false;
-        TPlayer_Slot::Build(frame, slot, at, 100);
+        TPlayer_Slot::Build(frame, slot, at, {100, -76, -112, UiKit::kLight});
     }
     UiKit::Slider_Bar(frame, Names::Timer_Bar, {0, -94}, {560, 26});
     GameObject* row = UiKit::Button_Row(frame, {0, -176}, {600, 90});

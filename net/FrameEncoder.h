@@ -18,10 +18,10 @@ namespace net {
 // Compression is zlib's format. The default profile gives, byte for byte,
 // what zlib's one-shot compress gives (the client's frames). The fast
 // profile (the server's) deflates at level 1 with the fixed Huffman codes,
-// which builds no code tables and costs about half the time on a table
-// message for a tenth more bytes; a frame that comes out over Fast_Limit
-// bytes is deflated again the default way, so the largest messages stay as
-// small as before. Any inflater takes either. The deflate streams and the
+// which builds no code tables: on a table message a quarter to a half less
+// time for a fifth more bytes. A fast frame that would not fit the client's
+// 2048-byte buffer is deflated again the default way, so every message that
+// fitted before still fits. Any inflater takes either. The deflate streams and the
 // buffers are reused, so a frame costs no allocation once the buffers have
 // grown.
 //
@@ -30,9 +30,9 @@ namespace net {
 class FrameEncoder {
 public:
     enum class Profile { One_Shot, Fast };
-    // Fast frames whose deflated payload is over this are deflated again
-    // the one-shot way.
-    static constexpr std::size_t Fast_Limit = 1024;
+    // Fast frames whose deflated payload is over this (the client's frame
+    // buffer less the length word and CRC) are deflated again the one-shot way.
+    static constexpr std::size_t Fast_Limit = 2048 - 8;
 
     explicit FrameEncoder(Profile profile = Profile::One_Shot);
     ~FrameEncoder();

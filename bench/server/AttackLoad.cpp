@@ -23,6 +23,20 @@
 //   ninja -C build/perf -j6 tessaro_attack_load tessaro-server
 //   ulimit -n 20000; build/perf/bench/server/tessaro_attack_load --stallers 2000 --seconds 8
 //   # the same with --server pointing at an older tessaro-server, for the figures before
+//
+// Figures (one run each, the machine busy with other builds; before = the
+// server without the frame budget and time, the log limits and the chat limit):
+//   slow headers, 2,000 connections: resident 141.5 MB before (none closed),
+//     19.4 MB after (all 2,000 closed after the 5 s frame time); the honest
+//     reply p50 0.2 ms, p99 1.8-2.5 ms both.
+//   bad frames for 8 s: before 1,435,700 frames taken and 86 MB of log (about
+//     39 GB an hour); after the connection is closed at the 17th and the log
+//     grows by 338 bytes.
+//   chat flood for 8 s, 20 readers: before 7,038 lines a second reached every
+//     reader (20,790 lines each); after 280,802 a second were sent, 21 lines
+//     reached each reader (a burst of 5, then 2 a second), the log grew by
+//     1.6 KB; no reader closed either way; honest reply p99 7.7 ms after,
+//     9.0 ms before.
 
 #include "bench/server/LoadServer.h"
 #include "bench/server/Percentile.h"

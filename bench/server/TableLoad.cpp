@@ -44,6 +44,24 @@
 // server CPU 117-125 % of one core (of the two it has); 49 MB resident (12 MB
 // idle, 3.8 KB per connection). A profile showed zlib at 43 % of the server's
 // CPU and the kernel's socket work at 29 %. Target: p99 <= 10 ms, <= 128 MB.
+//
+// Figures, 4,975 tables (19,900 connections; ulimit -n 20000), after the
+// server moved to level-1 fixed-Huffman deflate and gathered writes. The
+// machine was shared with other builds and load runs throughout: the runs
+// below are the same command back to back, everything at nice -20
+//   nice -n -20 build/perf/bench/server/tessaro_table_load --tables 4975 --seconds 30 --server <binary>
+// and other processes still took about 105 % of a core on the server's two:
+//   before: 14,523 messages/s from the server, 63.7 us of server CPU each;
+//           latency p50 967 ms, p99 1,911 ms, p99.9 2,603 ms; 104 MB resident.
+//   after:  22,188 messages/s, 42.9 us each (a third less CPU per message);
+//           p50 561 ms, p99 991 ms, p99.9 1,073 ms; 111 MB resident.
+// One run of an earlier step of the change (fixed-Huffman deflate, writes
+// not yet deferred) with its cores free (other processes 0 %):
+// 36,161 messages/s, CPU 187 % of one core, p50 141 ms, p99 363 ms, p99.9
+// 429 ms, 109 MB: it is still saturated, so the 10 ms target is not met at
+// 4,975 tables on two cores. Profile then: zlib 33 % (the fixed codes no
+// longer build trees; what is left is the matching and the bit output of
+// every byte), kernel sockets 30 %, server code 23 %, libc 13 %.
 
 #include "bench/server/LoadConnections.h"
 #include "bench/server/LoadServer.h"

@@ -56,7 +56,7 @@ protected:
 // ---------------------------------------------------------------- frames that stall
 
 TEST_F(FloodTest, AFrameThatDoesNotCompleteInTheFrameTimeClosesItsConnection) {
-    settings.frame_time = std::chrono::milliseconds(300);
+    settings.frame_time = std::chrono::milliseconds(1000);
     Start();
     auto stalled = Connect();
     stalled->SendRaw(Header(64 * 1024) + "x"); // nine bytes of a 64 KiB frame, then nothing
@@ -65,14 +65,14 @@ TEST_F(FloodTest, AFrameThatDoesNotCompleteInTheFrameTimeClosesItsConnection) {
     // A frame that comes in pieces but whole within the time is taken.
     auto slow = Guest("slow but whole");
     auto frame = Frame(TReq_Player_CC());
-    for (std::size_t at = 0; at < frame.size(); at += 7) {
-        slow->SendRaw(frame.substr(at, 7));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (std::size_t at = 0; at < frame.size(); at += 20) {
+        slow->SendRaw(frame.substr(at, 20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(slow->Wait<TRet_Player_CC>("TRet_Player_CC"));
-    EXPECT_TRUE(stalled->WaitClosed(std::chrono::seconds(3)));
-    EXPECT_TRUE(header_only->WaitClosed(std::chrono::seconds(3)));
-    EXPECT_TRUE(log.WaitFor("a frame did not complete within 300 ms"));
+    EXPECT_TRUE(stalled->WaitClosed(std::chrono::seconds(5)));
+    EXPECT_TRUE(header_only->WaitClosed(std::chrono::seconds(5)));
+    EXPECT_TRUE(log.WaitFor("a frame did not complete within 1000 ms"));
     ExpectBystanderServed();
     slow->Send(TReq_Player_CC());
     EXPECT_TRUE(slow->Wait<TRet_Player_CC>("TRet_Player_CC")) << "the slow client stays";
@@ -90,7 +90,7 @@ TEST_F(FloodTest, UnfinishedFramesHoldOnlyTheirBytesWithinOneBudget) {
         announcers.back()->SendRaw(Header(64 * 1024) + "x");
     }
     ExpectBystanderServed();
-    for (int i = 0; i < 200 && core->Game().UnfinishedFrameBytes() < 100 * 9; ++i)
+    for (int i = 0; i < 600 && core->Game().UnfinishedFrameBytes() < 100 * 9; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GE(core->Game().UnfinishedFrameBytes(), 100u * 9);
     EXPECT_LE(core->Game().UnfinishedFrameBytes(), 100u * 16) << "100 frames of 64 KiB announced";

@@ -59,9 +59,10 @@
 // not yet deferred) with its cores free (other processes 0 %):
 // 36,161 messages/s, CPU 187 % of one core, p50 141 ms, p99 363 ms, p99.9
 // 429 ms, 109 MB: it is still saturated, so the 10 ms target is not met at
-// 4,975 tables on two cores. Profile then: zlib 33 % (the fixed codes no
-// longer build trees; what is left is the matching and the bit output of
-// every byte), kernel sockets 30 %, server code 23 %, libc 13 %.
+// 4,975 tables on two cores. Profile of the final server at 2,500 tables
+// (perf record -F 999, cores shared): zlib 33 % (the fixed codes build no
+// trees; what is left is the matching and the bit output of every byte),
+// kernel sockets 30 %, server code 23 %, libc 13 %.
 
 #include "bench/server/LoadConnections.h"
 #include "bench/server/LoadServer.h"

@@ -61,12 +61,10 @@ std::size_t Input::pending() {
     return S().queue.size();
 }
 
-void Input::BeginFrame() {
-    State& s = S();
-    s.down.clear();
-    s.typed.clear();
-    s.back_owner.reset();
-    s.back_taken = false;
+namespace {
+
+// The frame's queued input, delivered in order; events queued meanwhile wait for the next frame.
+void Deliver_Queued(State& s) {
     std::deque<InputEvent> events;
     events.swap(s.queue);
     for (InputEvent& e : events) {
@@ -109,6 +107,19 @@ void Input::BeginFrame() {
             break;
         }
     }
+}
+
+} // namespace
+
+void Input::BeginFrame() {
+    State& s = S();
+    s.down.clear();
+    s.typed.clear();
+    s.back_owner.reset();
+    s.back_taken = false;
+    // A quiet frame takes nothing out of the queue (and allocates nothing).
+    if (!s.queue.empty())
+        Deliver_Queued(s);
     if (GetKeyDown(Key::Back)) {
         s.back_owner = EventSystem::BackKeyOwner();
     }

@@ -15,23 +15,15 @@
 #include "lobby/TLeaderBoard_Datas.h"
 #include "lobby/TLeaderBoard_Window.h"
 #include "shell/TShell_Templates.h"
+#include "support/Resident_Memory.h"
 
 #include <benchmark/benchmark.h>
-
-#include <fstream>
-#include <string>
 
 namespace {
 
 using engine::headless::Headless;
 
-long Resident_Kb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
+using test_support::Resident_Kb;
 
 void BM_LeaderBoardFling(benchmark::State& state) {
     Headless::Reset();

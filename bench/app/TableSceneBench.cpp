@@ -12,6 +12,7 @@
 // Figures recorded in the closing note of the table work (15-core shared AMD
 // EPYC VM, one core).
 
+#include "bench/Allocation_Hook.h"
 #include "engine/Debug.h"
 #include "engine/Loop.h"
 #include "engine/PlayerPrefs.h"
@@ -49,27 +50,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-
-} // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -163,6 +143,13 @@ public:
                Shown(TDesk_Plane::Instance()->FSeaPa_ary) == 28;
     }
 
+    // False, with the benchmark marked failed, when the table never got that busy.
+    bool Ready(benchmark::State& state) const {
+        if (!Busy())
+            state.SkipWithError("the table did not reach its busiest state");
+        return Busy();
+    }
+
     TTessaro_Manger* controller = nullptr;
     TPa_Info* banner = nullptr;
     bool ok = false;
@@ -227,10 +214,8 @@ void Report_Allocations(benchmark::State& state, long made, const char* name) {
 
 void BM_HeadlessFrame(benchmark::State& state) {
     Busy_Table table;
-    if (!table.Busy()) {
-        state.SkipWithError("the table did not reach its busiest state");
+    if (!table.Ready(state))
         return;
-    }
     long made = 0;
     for (auto _ : state) {
         Counting counting;
@@ -245,10 +230,8 @@ BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SoftwareFrame(benchmark::State& state) {
     Busy_Table table;
-    if (!table.Busy()) {
-        state.SkipWithError("the table did not reach its busiest state");
+    if (!table.Ready(state))
         return;
-    }
     auto renderer = engine::SdlRenderer::CreateOffscreen(
         1280, 720, engine::SdlFonts::FindDefault().value_or(engine::SdlFonts::Face{}));
     renderer->UpdateScreen();
@@ -274,10 +257,8 @@ BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderDeskScreen(benchmark::State& state) {
     Busy_Table table;
-    if (!table.Busy()) {
-        state.SkipWithError("the table did not reach its busiest state");
+    if (!table.Ready(state))
         return;
-    }
     long made = 0;
     for (auto _ : state) {
         Counting counting;

@@ -14,6 +14,7 @@
 // Json_Encode 1.2 µs, Compress_OneShot 11-12 µs (about 65 µs before the heap
 // trim was kept out of it, run alone: --benchmark_filter=Compress).
 
+#include "bench/Allocation_Hook.h"
 #include "net/Crc32.h"
 #include "net/DecoderTable.h"
 #include "net/FrameEncoder.h"
@@ -28,27 +29,6 @@
 #include <cstring>
 #include <malloc.h>
 #include <new>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-
-} // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

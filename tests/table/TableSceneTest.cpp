@@ -1,9 +1,13 @@
 // The table scene against a loopback frame server: entering and the waiting
 // room, the deal, discarding by a tap on the own hand, the claim menu, the two
 // fours choice, and numbers from the server outside their ranges, driven by
-// clicks on named objects.
+// clicks on named objects; and a seeded random driver that sends table
+// records in any order with any values their fields can hold:
+//   TESSARO_TABLE_DRIVE_SEED=N      the seed (default: a new one each run, printed)
+//   TESSARO_TABLE_DRIVE_SECONDS=S   the wall time to drive (default 20)
 #include "../shell/ShellFixture.h"
 
+#include "Random_Table_Records.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Slider.h"
@@ -12,6 +16,8 @@
 #include "session/TClient_Config.h"
 #include "session/TUsers.h"
 #include "shell/TPlay_Game_Window.h"
+#include "support/LogCapture.h"
+#include "support/Resident_Memory.h"
 #include "support/Scene_Server.h"
 #include "table/TDesk_Plane.h"
 #include "table/THandPa.h"
@@ -22,8 +28,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +46,17 @@ using namespace std::chrono_literals;
 using State = TTessaro_GameState;
 
 constexpr int kOwner = 7;
+
+unsigned Env_Or(const char* name, unsigned fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+int Objects(GameObject& root) {
+    int n = 0;
+    root.Visit([&](GameObject&) { ++n; });
+    return n;
+}
 
 class TableSceneTest : public ShellTest {
 protected:
@@ -218,6 +240,73 @@ TEST_F(TableSceneTest, TheLeaveQuestionSendsLeaveAndFadesToTheLobby) {
     EXPECT_TRUE(Expect("TReq_Leave_Room"));
     Run(1.0);
     EXPECT_TRUE(H::Find("Lobby"));
+}
+
+// Random but well-formed records (numbers far outside their ranges, absent,
+// empty and long lists, zero and negative time-outs) with frames between: the
+// scene never faults (a fault is logged and disables its component), the
+// controller stays, and its objects and the resident memory stay bounded.
+TEST_F(TableSceneTest, RandomTableRecordsInAnyOrderNeverFaultTheSceneNorGrowIt) {
+    const unsigned seed = Env_Or("TESSARO_TABLE_DRIVE_SEED", std::random_device{}());
+    const unsigned seconds = Env_Or("TESSARO_TABLE_DRIVE_SECONDS", 20);
+    std::printf("table drive: seed %u for %u s (TESSARO_TABLE_DRIVE_SEED=%u repeats it)\n", seed, seconds,
+                seed);
+    SCOPED_TRACE("TESSARO_TABLE_DRIVE_SEED=" + std::to_string(seed));
+    test_support::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(Enter_Room());
+    test_support::Random_Table_Records r(seed, kOwner);
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + std::chrono::seconds(seconds);
+    const auto warm = start + std::chrono::seconds(seconds) / 4;
+    std::deque<std::string> recent; // the last records, for the failure message
+    int records = 0, peak_warm = 0, peak_after = 0;
+    long rss_warm = 0, rss_peak_after = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        // A burst of records in one go, or one at a time with frames between.
+        const int burst = r.Pick(4) == 0 ? r.Between(2, 6) : 1;
+        for (int i = 0; i < burst; ++i) {
+            recent.push_back(r.Send_One(server));
+            if (recent.size() > 12)
+                recent.pop_front();
+            ++records;
+        }
+        server.Run(r.Between(1, 40) / 60.0);
+        auto recent_text = [&] {
+            std::string text;
+            for (const auto& name : recent)
+                text += name + " ";
+            return text;
+        };
+        ASSERT_EQ(log.Count_Prefix("Fault: "), 0u) << "after " << recent_text() << "\n" << log.Lines().back();
+        ASSERT_TRUE(TTessaro_Manger::Is_Active()) << "after " << recent_text();
+        ASSERT_EQ(TTessaro_Manger::Instance(), controller) << "after " << recent_text();
+        ASSERT_TRUE(controller->enabled()) << "after " << recent_text();
+        ASSERT_NE(controller->GameState(), State::Ret_Discounted) << "after " << recent_text();
+        const int objects = Objects(*Canvas());
+        if (std::chrono::steady_clock::now() < warm) {
+            peak_warm = std::max(peak_warm, objects);
+            rss_warm = test_support::Resident_Kb();
+        } else {
+            peak_after = std::max(peak_after, objects);
+            rss_peak_after = std::max(rss_peak_after, test_support::Resident_Kb());
+        }
+    }
+    std::printf("table drive: %d records; objects at most %d in the first quarter, %d after; resident %ld kB "
+                "after the first quarter, at most %ld kB after\n",
+                records, peak_warm, peak_after, rss_warm, rss_peak_after);
+    EXPECT_GT(records, 50);
+    // The records reached the controller: it went through most of the table's states.
+    std::set<std::string> states;
+    for (const auto& line : log.Lines())
+        if (line.rfind("Next:", 0) == 0)
+            states.insert(line);
+    std::printf("table drive: %zu states entered\n", states.size());
+    EXPECT_GE(states.size(), 12u);
+    // The scene holds a fixed set of views: what the first quarter needed is
+    // all it ever needs, give or take a few flying chips and a window.
+    EXPECT_LE(peak_after, peak_warm + 64);
+    EXPECT_LE(rss_peak_after - rss_warm, 48 * 1024);
 }
 
 } // namespace

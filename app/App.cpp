@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/Game_Windows.h"
+#include "app/LogFile.h"
 #include "app/ScriptDriver.h"
 #include "app/ShellPreview.h"
 #include "engine/Application.h"
@@ -16,6 +17,8 @@
 #include "engine/sdl/SdlMixer.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "lobby/TTitle_Scene.h"
+#include "program/ProgramOptions.h"
+#include "program/StopSignals.h"
 #include "shell/TExitGame_Manger.h"
 #include "table/TService_Clients.h"
 #include "table/TTessaro_Scene.h"
@@ -62,14 +65,7 @@ public:
         if (!Open_Output(face.value_or(engine::SdlFonts::Face{}))) {
             return 1;
         }
-        TService_Clients::Register();
-        ShellPreview::Register(options_.autoplay);
-        TTitle_Scene::Register();
-        Game_Windows::Register();
-        TTessaro_Scene::Register();
-        TExitGame_Manger::Register();
         if (!engine::SceneManager::LoadScene(options_.scene)) {
-            std::cerr << "tessaro: no scene \"" << options_.scene << "\"\n";
             return 2;
         }
         engine::Loop::SetRenderer([this] { Render(); });
@@ -176,6 +172,11 @@ private:
         const int limit = options_.Frame_Limit();
         auto last = App::Clock::now();
         while (!engine::Application::QuitRequested() && (limit < 0 || frames_ < limit)) {
+            if (program::StopSignals::Requested()) {
+                // Ends like a closed window: the last frame is the screenshot.
+                engine::Debug::Log("Stopping on signal " + std::to_string(program::StopSignals::Signal()));
+                break;
+            }
             if (script_ && !script_->Before_Frame()) {
                 break;
             }
@@ -283,22 +284,99 @@ private:
 
 } // namespace
 
+namespace {
+
+// The console shows each log line up to this many bytes; the log file has all of it.
+constexpr std::size_t kConsoleLine = 240;
+
+// The line cut to kConsoleLine bytes at a character boundary.
+std::string Console_Line(std::string_view line) {
+    if (line.size() <= kConsoleLine) {
+        return std::string(line);
+    }
+    std::size_t cut = kConsoleLine;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+        --cut; // inside a UTF-8 sequence
+    }
+    return std::string(line.substr(0, cut)) + " ... (" + std::to_string(line.size() - cut) +
+           " bytes more in the log file)";
+}
+
+std::string Help_Footer() {
+    std::string keys;
+    for (const auto& [key, option] : AppOptions::Config_Keys()) {
+        keys += (keys.empty() ? "" : ", ") + key;
+    }
+    return "Config file: " + TClient_Config::Current().Config_File().string() +
+           " (DIR/tessaro.conf with --data-dir DIR), \"key = value\" lines: host, port, device_id, " + keys +
+           " (each as the option of that name, window = WxH as --size); an option given here wins.\n"
+           "Log file: tessaro.log in " +
+           TClient_Config::Current().State_Dir.string() + " (the --data-dir folder when given).";
+}
+
+// Parses the command line, then the config file for what it left open.
+// The exit code when the program ends here (help, version, a bad setting).
+std::optional<int> Read_Settings(const std::vector<std::string>& args, AppOptions& options,
+                                 TClient_Config& config) {
+    program::ProgramOptions parser("tessaro", "Tessaro, the game client: a window on a desktop, or "
+                                              "--headless with no display.");
+    options.Declare(parser);
+    parser.Set_Footer(Help_Footer());
+    if (auto code = parser.Parse(args, std::cout, std::cerr)) {
+        return code;
+    }
+    try {
+        config = TClient_Config::Load(options.client);
+        for (const auto& warning :
+             parser.Apply_Config(config.File, AppOptions::Config_Keys(), TClient_Config::Config_Keys())) {
+            std::cerr << "tessaro: warning: " << warning << "\n";
+        }
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "tessaro: " << e.what() << "\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
+void List_Scenes(std::ostream& out) {
+    for (const auto& name : engine::SceneManager::Names()) {
+        out << name << "\n";
+    }
+}
+
+} // namespace
+
 int App::Main(const std::vector<std::string>& args, Clock::time_point started) {
     AppOptions options;
     TClient_Config config;
-    try {
-        options = AppOptions::Parse(args);
-        if (options.help) {
-            std::cout << AppOptions::Usage();
-            return 0;
-        }
-        config = TClient_Config::Load(options.client);
-        options.Apply_File_Settings(config.File_Settings, args);
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "tessaro: " << e.what() << "\n" << AppOptions::Usage();
+    if (auto code = Read_Settings(args, options, config)) {
+        return *code;
+    }
+    TService_Clients::Register();
+    ShellPreview::Register(options.autoplay);
+    TTitle_Scene::Register();
+    Game_Windows::Register();
+    TTessaro_Scene::Register();
+    TExitGame_Manger::Register();
+    if (options.list_scenes) {
+        List_Scenes(std::cout);
+        return 0;
+    }
+    if (!engine::SceneManager::IsRegistered(options.scene)) {
+        std::cerr << "tessaro: --scene: no scene \"" << options.scene << "\"; the scenes are:\n";
+        List_Scenes(std::cerr);
+        std::cerr << "Run tessaro --help for the options.\n";
         return 2;
     }
-    engine::Debug::SetSink([](std::string_view line) { std::cout << "log: " << line << std::endl; });
+    LogFile log;
+    const bool logging = log.Open(config.State_Dir);
+    engine::Debug::SetSink([&log](std::string_view line) {
+        log.Write(line);
+        std::cout << "log: " << Console_Line(line) << std::endl;
+    });
+    engine::Debug::Log(logging ? "Log file: " + log.Path().string()
+                               : "Log file: cannot write " + log.Path().string());
+    program::StopSignals::Install();
     TClient_Config::Set_Current(config);
     engine::Application::SetPersistentDataPath(config.Data_Dir);
     engine::PlayerPrefs::Open(config.Prefs_File());

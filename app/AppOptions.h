@@ -3,9 +3,13 @@
 #include "session/TClient_Config.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
-#include <vector>
+
+namespace program {
+class ProgramOptions;
+}
 
 namespace app {
 
@@ -34,25 +38,22 @@ struct AppOptions {
     std::optional<std::filesystem::path> font;
     int font_index = 3;
     std::string scene = "Title";
+    bool list_scenes = false; // --scene with no name
     // How a window draws: "auto" (the graphics card when there is one), "gpu", "software".
     std::string renderer = "auto";
     // Commands to drive the app with ("-": standard input), and --fast: the
     // game's fixed clock without pacing the frames to real time.
     std::optional<std::filesystem::path> script;
     bool fast = false;
-    bool help = false;
 
-    // Throws std::invalid_argument with a message for a bad command line.
-    static AppOptions Parse(const std::vector<std::string>& args);
-    // Fills what the flags left open from the config file's keys; throws
-    // std::invalid_argument for a bad value.
-    void Apply_File_Settings(const std::map<std::string, std::string>& settings,
-                             const std::vector<std::string>& args);
+    // Declares every option of the command line on the parser, bound to
+    // these fields.
+    void Declare(program::ProgramOptions& parser);
+    // The config file's keys that set an option, and the option's long name.
+    static const std::map<std::string, std::string>& Config_Keys();
     // How many frames a run draws: --frames, else 60 headless without a
     // script, else no limit.
     int Frame_Limit() const { return frames >= 0 ? frames : headless && !script ? 60 : -1; }
-
-    static const char* Usage();
 };
 
 // "1280x720" to a size; false for anything else (or a side outside 64..8192).

@@ -1,5 +1,7 @@
 #include "cli/Console.h"
 
+#include "program/StopSignals.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -172,10 +174,21 @@ void Console::Run_Frames(double seconds) {
     Run_Frames_Until([] { return false; }, seconds);
 }
 
+bool Console::Stop_Requested() {
+    if (!program::StopSignals::Requested()) {
+        return false;
+    }
+    if (FExit_Code < 0) {
+        Print("log", "stopping on signal " + std::to_string(program::StopSignals::Signal()));
+        Exit(program::StopSignals::Exit_Code());
+    }
+    return true;
+}
+
 bool Console::Run_Frames_Until(const std::function<bool()>& done, double seconds) {
     const auto end =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < end) {
+    while (Clock::now() < end && !Stop_Requested()) {
         Frame();
         if (done()) {
             return true;
@@ -193,7 +206,7 @@ void Console::Wait_For_Input(int fd, Clock::time_point until) {
 int Console::Run(int fd, bool interactive) {
     std::string buffer;
     bool at_end = false;
-    while (FExit_Code < 0) {
+    while (FExit_Code < 0 && !Stop_Requested()) {
         const auto nl = buffer.find('\n');
         if (nl != std::string::npos || (at_end && !buffer.empty())) {
             const std::string line = buffer.substr(0, nl);

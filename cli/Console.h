@@ -88,6 +88,9 @@ private:
     };
 
     void Wait_For_Input(int fd, std::chrono::steady_clock::time_point until);
+    // Whether SIGINT or SIGTERM asked to stop; the first time, the exit code
+    // becomes 128 + the signal.
+    bool Stop_Requested();
 
     std::ostream& FOut;
     std::mutex FOut_Lock;

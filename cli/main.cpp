@@ -12,10 +12,13 @@
 #include "cli/Table_Commands.h"
 #include "engine/Debug.h"
 #include "engine/PlayerPrefs.h"
+#include "program/ProgramOptions.h"
+#include "program/StopSignals.h"
 #include "session/TClient.h"
 #include "session/TClient_Config.h"
 #include "table/TService_Clients.h"
 
+#include <CLI/CLI.hpp>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -26,46 +29,42 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: tessaro-cli [--host H] [--port P] [--data-dir DIR] [--script FILE]\n"
-                              "Reads commands one per line from stdin or the script; \"help\" lists them.\n"
-                              "Exit code: 0 after quit or the end of the input, 1 after a failed wait (or a\n"
-                              "failed command of a script), 2 for a bad command line.\n";
-
 struct Arguments {
     TClient_Config::Flags Flags;
     std::optional<std::string> Script;
-    bool Help = false;
 };
 
-// Throws std::invalid_argument for a bad command line.
-Arguments Parse(int argc, char** argv) {
-    Arguments args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        if (flag == "--help" || flag == "-h") {
-            args.Help = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            throw std::invalid_argument(flag == "--host" || flag == "--port" || flag == "--data-dir" ||
-                                                flag == "--script"
-                                            ? flag + " needs a value"
-                                            : "unknown argument " + flag);
-        }
-        const std::string value = argv[++i];
-        if (flag == "--host") {
-            args.Flags.Host = value;
-        } else if (flag == "--port") {
-            args.Flags.Port = value;
-        } else if (flag == "--data-dir") {
-            args.Flags.Data_Dir = value;
-        } else if (flag == "--script") {
-            args.Script = value;
-        } else {
-            throw std::invalid_argument("unknown argument " + flag);
-        }
-    }
-    return args;
+void Declare(program::ProgramOptions& parser, Arguments& args) {
+    CLI::App& cli = parser.App();
+    cli.add_option_function<std::string>(
+           "--host", [&args](const std::string& v) { args.Flags.Host = v; },
+           "Game server host name or address (default: TESSARO_HOST, else the config file, else 127.0.0.1)")
+        ->type_name("HOST");
+    cli.add_option_function<std::string>(
+           "--port", [&args](const std::string& v) { args.Flags.Port = v; },
+           "Game server TCP port (default: 9500)")
+        ->type_name("PORT");
+    cli.add_option_function<std::string>(
+           "--data-dir", [&args](const std::string& v) { args.Flags.Data_Dir = v; },
+           "Folder of the preferences; it then also holds tessaro.conf (default: $XDG_DATA_HOME/tessaro)")
+        ->type_name("DIR");
+    cli.add_option_function<std::string>(
+           "--script", [&args](const std::string& v) { args.Script = v; },
+           "Reads the commands from the file instead of stdin; a failed command then ends the run (exit 1)")
+        ->type_name("FILE");
+}
+
+std::string Footer(const cli::Console& console) {
+    return "Reads commands one per line from stdin or the script. Exit code: 0 after quit or the end of the "
+           "input, 1 after a failed wait (or a failed command of a script, or a request before connect), 2 "
+           "for a "
+           "bad command line, 128 + the signal after SIGINT or SIGTERM (it signs out first).\n"
+           "Config file: " +
+           TClient_Config::Current().Config_File().string() +
+           " (DIR/tessaro.conf with --data-dir DIR), the game's file: its host, port and device_id lines "
+           "count "
+           "here.\n\nCommands:\n" +
+           console.Usage();
 }
 
 } // namespace
@@ -84,16 +83,21 @@ int main(int argc, char** argv) {
     watch.Add_Command();
 
     Arguments args;
+    program::ProgramOptions parser("tessaro-cli", "The Tessaro protocol console: connect, sign in, send any "
+                                                  "record, print every log line and event.");
+    Declare(parser, args);
+    parser.Set_Footer(Footer(console));
+    if (auto code = parser.Parse({argv + 1, argv + argc}, std::cout, std::cerr)) {
+        return *code;
+    }
     TClient_Config config;
     try {
-        args = Parse(argc, argv);
-        if (args.Help) {
-            std::cout << Usage << "\nCommands:\n" << console.Usage();
-            return 0;
-        }
         config = TClient_Config::Load(args.Flags);
+        for (const auto& warning : parser.Apply_Config(config.File, {}, TClient_Config::Config_Keys())) {
+            std::cerr << "tessaro-cli: warning: " << warning << "\n";
+        }
     } catch (const std::invalid_argument& e) {
-        std::cerr << "tessaro-cli: " << e.what() << "\n" << Usage;
+        std::cerr << "tessaro-cli: " << e.what() << "\n";
         return 2;
     }
     int fd = 0;
@@ -112,6 +116,7 @@ int main(int argc, char** argv) {
     TClient& client = TClient::Instance();
     console.Set_Frame([&client] { client.Update(); });
 
+    program::StopSignals::Install();
     const int code = console.Run(fd, !args.Script && ::isatty(fd));
 
     client.Req_Logout();

@@ -15,20 +15,52 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
-pkg_check_modules(FONTCONFIG IMPORTED_TARGET fontconfig)
-pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
-pkg_check_modules(SDL2_TTF IMPORTED_TARGET SDL2_ttf)
-pkg_check_modules(SDL2_IMAGE IMPORTED_TARGET SDL2_image)
-pkg_check_modules(SDL2_MIXER IMPORTED_TARGET SDL2_mixer)
 
+# The client's window, text, sound and font lookup. A build without them is
+# asked for (TESSARO_SDL=OFF), never the silent result of a missing package.
+if(TESSARO_SDL)
+    foreach(dep IN ITEMS "SDL2;sdl2;libsdl2-dev" "SDL2_TTF;SDL2_ttf;libsdl2-ttf-dev"
+                         "SDL2_MIXER;SDL2_mixer;libsdl2-mixer-dev" "FONTCONFIG;fontconfig;libfontconfig-dev")
+        list(GET dep 0 prefix)
+        list(GET dep 1 module)
+        list(GET dep 2 package)
+        pkg_check_modules(${prefix} IMPORTED_TARGET ${module})
+        if(NOT ${prefix}_FOUND)
+            message(FATAL_ERROR "The client needs ${module} (Debian package ${package}, see scripts/packages.txt); "
+                                "configure with -DTESSARO_SDL=OFF to build only the server, the console and the tests "
+                                "that need no window.")
+        endif()
+    endforeach()
+endif()
+
+# Header-only libraries: found by their headers, so that a missing package
+# stops the configure with its name instead of failing the compile.
+find_path(ASIO_INCLUDE_DIR asio.hpp)
+if(NOT ASIO_INCLUDE_DIR)
+    message(FATAL_ERROR "asio (standalone) not found: asio.hpp is missing (Debian package libasio-dev)")
+endif()
 add_library(dep_asio INTERFACE)
+target_include_directories(dep_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(dep_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(dep_asio INTERFACE Threads::Threads)
 
+find_path(TWEENY_INCLUDE_DIR tweeny.h PATH_SUFFIXES tweeny)
+if(NOT TWEENY_INCLUDE_DIR)
+    message(FATAL_ERROR "Tweeny not found: tweeny/tweeny.h is missing (Debian package libtweeny-dev)")
+endif()
 add_library(dep_tweeny INTERFACE)
-target_include_directories(dep_tweeny SYSTEM INTERFACE /usr/include/tweeny)
+target_include_directories(dep_tweeny SYSTEM INTERFACE ${TWEENY_INCLUDE_DIR})
 
-find_library(LAME_LIBRARY mp3lame REQUIRED)
+# The option parser of the three programs (header-only).
+find_package(CLI11 CONFIG QUIET)
+if(NOT CLI11_FOUND)
+    message(FATAL_ERROR "CLI11 not found (Debian package libcli11-dev)")
+endif()
+
+find_library(LAME_LIBRARY mp3lame)
+if(NOT LAME_LIBRARY)
+    message(FATAL_ERROR "LAME not found: libmp3lame is missing (Debian package libmp3lame-dev)")
+endif()
 add_library(dep_lame INTERFACE)
 target_link_libraries(dep_lame INTERFACE ${LAME_LIBRARY})
 

@@ -37,6 +37,14 @@ bool SceneManager::IsRegistered(const std::string& name) {
     return S().builders.count(name) > 0;
 }
 
+std::vector<std::string> SceneManager::Names() {
+    std::vector<std::string> names;
+    for (const auto& [name, builder] : S().builders) {
+        names.push_back(name);
+    }
+    return names;
+}
+
 Scene& SceneManager::Active() {
     State& s = S();
     if (!s.active) {

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -35,6 +36,8 @@ public:
 
     static void Register(const std::string& name, Builder builder);
     static bool IsRegistered(const std::string& name);
+    // Every registered scene, sorted.
+    static std::vector<std::string> Names();
 
     // False (and a log line) for a scene nobody registered; the active scene stays.
     static bool LoadScene(const std::string& name);

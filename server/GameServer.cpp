@@ -455,7 +455,16 @@ int GameServer::Start() {
     Tcp::endpoint ep(asio::ip::make_address(i.settings.bind), static_cast<unsigned short>(i.settings.port));
     i.acceptor.open(ep.protocol());
     i.acceptor.set_option(Tcp::acceptor::reuse_address(true));
-    i.acceptor.bind(ep);
+    std::error_code ec;
+    i.acceptor.bind(ep, ec);
+    if (ec) {
+        const std::string port = std::to_string(i.settings.port);
+        throw std::runtime_error(
+            "cannot listen on " + i.settings.bind + ":" + port + ": " + ec.message() +
+            (ec == asio::error::address_in_use
+                 ? " (port " + port + " is in use by another program); --port chooses another port"
+                 : ""));
+    }
     i.acceptor.listen(asio::socket_base::max_listen_connections);
     i.port = i.acceptor.local_endpoint().port();
     i.Accept();

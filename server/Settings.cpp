@@ -1,10 +1,14 @@
 #include "server/Settings.h"
 
+#include "program/ProgramOptions.h"
+
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <stdexcept>
 
 namespace server {
 
@@ -12,12 +16,13 @@ namespace {
 
 using Apply = std::function<std::string(Settings&, const std::string&)>;
 
-std::string Trim(std::string s) {
-    const auto* ws = " \t\r\n";
-    s.erase(0, s.find_first_not_of(ws));
-    s.erase(s.find_last_not_of(ws) + 1);
-    return s;
-}
+// One setting: how its text is applied, and its line of --help (meaning,
+// default and unit).
+struct Key {
+    Apply apply;
+    std::string type;
+    std::string help;
+};
 
 template <typename T> std::string ParseNumber(const std::string& text, T& out, T min, T max) {
     T value{};
@@ -49,81 +54,123 @@ Apply Text(std::string Settings::*field) {
     };
 }
 
-const std::map<std::string, Apply>& Keys() {
-    static const std::map<std::string, Apply> keys = {
-        {"bind", Text(&Settings::bind)},
-        {"port", Int(&Settings::port, 0, 65535)},
-        {"upload-port", Int(&Settings::upload_port, 0, 65535)},
-        {"upload-connections-per-address", Int(&Settings::upload_connections_per_address, 1, 10000)},
-        {"upload-connections", Int(&Settings::upload_connections, 1, 10000)},
-        {"upload-request-time-ms", Millis(&Settings::upload_request_time)},
+const std::map<std::string, Key>& Keys() {
+    static const std::map<std::string, Key> keys = {
+        {"bind",
+         {Text(&Settings::bind), "ADDRESS",
+          "Address to listen on (default: 127.0.0.1; 0.0.0.0 for every interface)"}},
+        {"port",
+         {Int(&Settings::port, 0, 65535), "PORT",
+          "Game protocol TCP port (default: 9500; 0 picks a free one)"}},
+        {"upload-port",
+         {Int(&Settings::upload_port, 0, 65535), "PORT",
+          "HTTPS port of the uploads and of GET /health (default: 19501; 0 picks a free one)"}},
+        {"upload-connections-per-address",
+         {Int(&Settings::upload_connections_per_address, 1, 10000), "N",
+          "Upload connections one address may hold at once (default: 8)"}},
+        {"upload-connections",
+         {Int(&Settings::upload_connections, 1, 10000), "N", "Upload connections in all (default: 64)"}},
+        {"upload-request-time-ms",
+         {Millis(&Settings::upload_request_time), "MS",
+          "Time from an upload connection's accept until its request is in, in milliseconds (default: "
+          "10000)"}},
         {"data-dir",
-         [](Settings& s, const std::string& v) {
-             s.data_dir = v;
-             return std::string();
-         }},
-        {"upload-token", Text(&Settings::upload_token)},
+         {[](Settings& s, const std::string& v) {
+              s.data_dir = v;
+              return std::string();
+          },
+          "DIR",
+          "Folder of the SQLite store, the certificates, the uploads and server.conf (default: "
+          "$XDG_DATA_HOME/tessaro-server); command line only"}},
+        {"upload-token",
+         {Text(&Settings::upload_token), "TEXT",
+          "Token the clients send with an upload; never logged (default: the one the client is built with)"}},
         {"seed",
-         [](Settings& s, const std::string& v) {
-             std::uint64_t seed = 0;
-             auto err = ParseNumber<std::uint64_t>(v, seed, 0, UINT64_MAX);
-             if (err.empty())
-                 s.seed = seed;
-             return err;
-         }},
-        {"public-host", Text(&Settings::public_host)},
-        {"io-threads", Int(&Settings::io_threads, 1, 64)},
-        {"rooms-per-area", Int(&Settings::rooms_per_area, 1, 10000)},
-        {"frame-time-ms", Millis(&Settings::frame_time)},
-        {"unfinished-frame-bytes", Int(&Settings::unfinished_frame_bytes, 64 * 1024, 2000000000)},
-        {"chat-burst", Int(&Settings::chat_burst, 1, 1000000000)},
-        {"chat-per-second", Int(&Settings::chat_per_second, 0, 1000000000)},
-        {"ping-interval-ms", Millis(&Settings::ping_interval)},
-        {"ping-misses", Int(&Settings::ping_misses, 1, 100)},
-        {"seed-users", Int(&Settings::seed_users, 0, 1000000)},
-        {"start-chips", Int(&Settings::start_chips, 0, 2000000000)},
-        {"free-chip-amount", Int(&Settings::free_chip_amount, 0, 2000000000)},
-        {"free-chip-daily-limit", Int(&Settings::free_chip_daily_limit, 0, 1000000)},
-        {"turn-time-ms", Millis(&Settings::turn_time)},
-        {"claim-time-ms", Millis(&Settings::claim_time)},
-        {"join-wait-time-ms", Millis(&Settings::join_wait_time)},
+         {[](Settings& s, const std::string& v) {
+              std::uint64_t seed = 0;
+              auto err = ParseNumber<std::uint64_t>(v, seed, 0, UINT64_MAX);
+              if (err.empty())
+                  s.seed = seed;
+              return err;
+          },
+          "N", "Seed of the shuffles and the computer players, for a game that repeats (default: random)"}},
+        {"public-host",
+         {Text(&Settings::public_host), "HOST",
+          "Host name in upload addresses and the certificate (default: the bind address, 127.0.0.1 when "
+          "bound "
+          "to every interface)"}},
+        {"io-threads", {Int(&Settings::io_threads, 1, 64), "N", "Network threads (default: 2)"}},
+        {"rooms-per-area",
+         {Int(&Settings::rooms_per_area, 1, 10000), "N",
+          "Rooms, and so tables, of each lobby area (default: 30)"}},
+        {"ping-interval-ms",
+         {Millis(&Settings::ping_interval), "MS",
+          "Time between two pings of a connection, in milliseconds (default: 10000)"}},
+        {"ping-misses",
+         {Int(&Settings::ping_misses, 1, 100), "N",
+          "Unanswered pings before a connection is closed (default: 3)"}},
+        {"seed-users",
+         {Int(&Settings::seed_users, 0, 1000000), "N",
+          "Made-up players with varied chips and leaderboard scores added at start, repeatable under --seed "
+          "(default: 0)"}},
+        {"start-chips",
+         {Int(&Settings::start_chips, 0, 2000000000), "CHIPS", "Chips of a new player (default: 10000)"}},
+        {"free-chip-amount",
+         {Int(&Settings::free_chip_amount, 0, 2000000000), "CHIPS",
+          "Chips of one free-chip grant (default: 2000)"}},
+        {"free-chip-daily-limit",
+         {Int(&Settings::free_chip_daily_limit, 0, 1000000), "N",
+          "Free-chip grants a player gets a day (default: 5)"}},
+        {"turn-time-ms",
+         {Millis(&Settings::turn_time), "MS",
+          "Time a player has for a turn, in milliseconds (default: 15000)"}},
+        {"claim-time-ms",
+         {Millis(&Settings::claim_time), "MS",
+          "Time a player has to claim a discard, in milliseconds (default: 8000)"}},
+        {"join-wait-time-ms",
+         {Millis(&Settings::join_wait_time), "MS",
+          "Time a table waits for players before computer players take the empty seats, in milliseconds "
+          "(default: 15000)"}},
+        {"frame-time-ms",
+         {Millis(&Settings::frame_time), "MS",
+          "A frame not whole within this closes its connection, in milliseconds (default: 5000)"}},
+        {"unfinished-frame-bytes",
+         {Int(&Settings::unfinished_frame_bytes, 64 * 1024, 2000000000), "BYTES",
+          "Bytes the unfinished frames of all connections may hold (default: 16777216)"}},
+        {"chat-burst",
+         {Int(&Settings::chat_burst, 1, 1000000000), "LINES",
+          "Chat lines a person may send at once (default: 5)"}},
+        {"chat-per-second",
+         {Int(&Settings::chat_per_second, 0, 1000000000), "LINES",
+          "Chat lines a person may send a second after the burst (default: 2)"}},
     };
     return keys;
 }
 
-std::string ApplyKey(Settings& s, const std::string& key, const std::string& value,
-                     const std::string& where) {
-    auto it = Keys().find(key);
-    if (it == Keys().end())
-        return where + ": unknown setting \"" + key + "\"";
-    auto err = it->second(s, value);
-    return err.empty() ? err : where + ": " + key + ": " + err;
+// Declares every setting as an option of the parser that applies to `settings`.
+void Declare(program::ProgramOptions& parser, Settings& settings) {
+    for (const auto& [name, key] : Keys()) {
+        const std::string flag = "--" + name;
+        const Apply apply = key.apply;
+        parser.App()
+            .add_option_function<std::string>(
+                flag,
+                [&settings, apply, flag](const std::string& value) {
+                    if (auto err = apply(settings, value); !err.empty())
+                        throw CLI::ValidationError(flag, err);
+                },
+                key.help)
+            ->type_name(key.type);
+    }
 }
 
-std::string ReadConfigFile(Settings& s, const std::map<std::string, std::string>& given) {
-    std::ifstream in(s.ConfigFile());
-    if (!in)
-        return {};
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        line = Trim(line);
-        if (line.empty() || line[0] == '#')
-            continue;
-        auto eq = line.find('=');
-        auto where = s.ConfigFile().string() + ":" + std::to_string(number);
-        if (eq == std::string::npos)
-            return where + ": expected key = value";
-        auto key = Trim(line.substr(0, eq));
-        if (key == "data-dir")
-            return where + ": data-dir cannot be set inside the data folder";
-        if (given.count(key))
-            continue;
-        if (auto err = ApplyKey(s, key, Trim(line.substr(eq + 1)), where); !err.empty())
-            return err;
-    }
-    return {};
+// The config file's keys are the settings' names, all but the data folder.
+std::map<std::string, std::string> ConfigKeys() {
+    std::map<std::string, std::string> keys;
+    for (const auto& [name, key] : Keys())
+        if (name != "data-dir")
+            keys[name] = name;
+    return keys;
 }
 
 } // namespace
@@ -146,48 +193,33 @@ std::filesystem::path DefaultDataDir() {
 
 SettingsResult ParseSettings(const std::vector<std::string>& args) {
     SettingsResult result;
-    std::map<std::string, std::string> given;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const auto& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            result.help = true;
-            return result;
-        }
-        if (arg.rfind("--", 0) != 0) {
-            result.error = "unexpected argument \"" + arg + "\"";
-            return result;
-        }
-        auto key = arg.substr(2);
-        std::string value;
-        if (auto eq = key.find('='); eq != std::string::npos) {
-            value = key.substr(eq + 1);
-            key.resize(eq);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            result.error = "--" + key + " needs a value";
-            return result;
-        }
-        given[key] = value;
-    }
-    for (const auto& [key, value] : given) {
-        if (auto err = ApplyKey(result.settings, key, value, "--" + key); !err.empty()) {
-            result.error = err;
-            return result;
-        }
+    program::ProgramOptions parser("tessaro-server",
+                                   "The Tessaro development game server: rules, lobby, computer players, "
+                                   "uploads, SQLite store. Runs until SIGINT or SIGTERM; SIGHUP is logged.");
+    Declare(parser, result.settings);
+    parser.Set_Footer(
+        "Config file: DATA_DIR/server.conf, \"name = value\" lines of the settings above "
+        "(without \"--\"; not data-dir); an option given here wins. An unknown name is a warning.");
+    std::ostringstream out, err;
+    if (auto code = parser.Parse(args, out, err)) {
+        result.help = *code == 0;
+        result.output = out.str();
+        result.error = err.str();
+        return result;
     }
     if (result.settings.data_dir.empty())
         result.settings.data_dir = DefaultDataDir();
-    result.error = ReadConfigFile(result.settings, given);
+    try {
+        const auto file = program::ConfigFile::Read(result.settings.ConfigFile());
+        for (const auto& entry : file.Entries())
+            if (entry.key == "data-dir")
+                throw std::invalid_argument(file.Where(entry) +
+                                            ": data-dir cannot be set inside the data folder");
+        result.warnings = parser.Apply_Config(file, ConfigKeys());
+    } catch (const std::invalid_argument& e) {
+        result.error = std::string("tessaro-server: ") + e.what() + "\n";
+    }
     return result;
-}
-
-std::string SettingsUsage() {
-    std::string text = "usage: tessaro-server [--name value]...\nsettings (also \"name = value\" lines in "
-                       "DATA_DIR/server.conf):\n";
-    for (const auto& [key, apply] : Keys())
-        text += "  --" + key + "\n";
-    return text;
 }
 
 } // namespace server

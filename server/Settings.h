@@ -57,8 +57,11 @@ struct Settings {
 
 struct SettingsResult {
     Settings settings;
-    std::string error; // empty when the settings are usable
-    bool help = false;
+    std::string error; // empty when the settings are usable; else the message to print
+    bool help = false; // --help or --version: `output` is the text, and the program ends
+    std::string output;
+    // Config file lines that were ignored (an unknown name), each naming file and line.
+    std::vector<std::string> warnings;
 };
 
 // Reads flags ("--name value" or "--name=value"), then the config file of the
@@ -66,7 +69,5 @@ struct SettingsResult {
 SettingsResult ParseSettings(const std::vector<std::string>& args);
 
 std::filesystem::path DefaultDataDir();
-
-std::string SettingsUsage();
 
 } // namespace server

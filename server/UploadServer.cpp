@@ -183,6 +183,10 @@ UploadServer::UploadServer(const Settings& settings, Store& store, const Certifi
     FHttp->set_payload_max_length(4 << 20);
     WatchConnections();
     FHttp->Post("/", [this](const httplib::Request& req, httplib::Response& res) { OnPost(req, res); });
+    // For a supervisor or a load balancer: the endpoint answers, so the server runs.
+    FHttp->Get("/health", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"status\":\"ok\"}", "application/json");
+    });
     FHttp->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { OnGet(req, res); });
     FHttp->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "internal error";
@@ -228,7 +232,10 @@ int UploadServer::Start() {
         FPort = FSettings.upload_port;
     if (FPort <= 0)
         throw std::runtime_error("upload endpoint: cannot listen on " + FSettings.bind + ":" +
-                                 std::to_string(FSettings.upload_port));
+                                 std::to_string(FSettings.upload_port) + " (port " +
+                                 std::to_string(FSettings.upload_port) +
+                                 " in use by another program, or the address is not this machine's); "
+                                 "--upload-port chooses another port");
     // httplib listens with a backlog of 5: under a flood of connections that
     // are refused one by one, an honest connection's SYN would be dropped and
     // retried a second later. Listening again only sets the longer queue.

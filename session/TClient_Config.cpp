@@ -3,21 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 
 namespace {
-
-std::string Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
-        s.remove_suffix(1);
-    }
-    return std::string(s);
-}
 
 // A host name, a dotted address or an IPv6 address: nothing that could turn
 // the upload URL into another address or path.
@@ -47,37 +36,20 @@ std::filesystem::path Xdg_Folder(const TClient_Config::Environment& env, const c
     return std::filesystem::path(home && !home->empty() ? *home : ".") / fallback / "tessaro";
 }
 
-// "key = value" lines; "#" starts a comment line.
 void Read_Config_File(const std::filesystem::path& file, TClient_Config& config, bool host_given,
                       bool port_given) {
-    std::ifstream in(file);
-    if (!in) {
-        return; // no config file: the defaults
-    }
-    std::string line;
-    int line_no = 0;
-    while (std::getline(in, line)) {
-        ++line_no;
-        const std::string text = Trim(line);
-        if (text.empty() || text[0] == '#') {
-            continue;
-        }
-        const auto where = file.string() + " line " + std::to_string(line_no);
-        const auto eq = text.find('=');
-        if (eq == std::string::npos) {
-            throw std::invalid_argument("expected \"key = value\" in " + where);
-        }
-        const std::string key = Trim(std::string_view(text).substr(0, eq));
-        const std::string value = Trim(std::string_view(text).substr(eq + 1));
-        if (key == "host") {
-            Check_Host(value, where);
+    config.File = program::ConfigFile::Read(file);
+    for (const auto& entry : config.File.Entries()) {
+        const auto where = config.File.Where(entry);
+        if (entry.key == "host") {
+            Check_Host(entry.value, where);
             if (!host_given) {
-                config.Host = value;
+                config.Host = entry.value;
             }
-        } else if (key == "port") {
-            Check_Port(value, where);
+        } else if (entry.key == "port") {
+            Check_Port(entry.value, where);
             if (!port_given) {
-                config.Port = value;
+                config.Port = entry.value;
             }
         } else if (key == "upload_port") {
             Check_Port(value, where);
@@ -85,7 +57,7 @@ void Read_Config_File(const std::filesystem::path& file, TClient_Config& config,
         } else if (key == "upload_token") {
             config.Upload_Token = value;
         }
-        config.File_Settings[key] = value; // other parts of the client read their own keys
+        config.File_Settings[entry.key] = entry.value; // other parts of the client read their own keys
     }
 }
 
@@ -94,6 +66,7 @@ TClient_Config& The_Current() {
         TClient_Config c;
         c.Data_Dir = Xdg_Folder(TClient_Config::System_Environment, "XDG_DATA_HOME", ".local/share");
         c.Config_Dir = Xdg_Folder(TClient_Config::System_Environment, "XDG_CONFIG_HOME", ".config");
+        c.State_Dir = Xdg_Folder(TClient_Config::System_Environment, "XDG_STATE_HOME", ".local/state");
         return c;
     }();
     return config;
@@ -110,9 +83,11 @@ TClient_Config TClient_Config::Load(const Flags& flags, const Environment& env) 
     if (flags.Data_Dir) {
         config.Data_Dir = *flags.Data_Dir;
         config.Config_Dir = *flags.Data_Dir;
+        config.State_Dir = *flags.Data_Dir;
     } else {
         config.Data_Dir = Xdg_Folder(env, "XDG_DATA_HOME", ".local/share");
         config.Config_Dir = Xdg_Folder(env, "XDG_CONFIG_HOME", ".config");
+        config.State_Dir = Xdg_Folder(env, "XDG_STATE_HOME", ".local/state");
     }
 
     bool host_given = false;
@@ -129,12 +104,21 @@ TClient_Config TClient_Config::Load(const Flags& flags, const Environment& env) 
         Check_Port(*flags.Port, "--port");
         config.Port = *flags.Port;
     }
-    Read_Config_File(config.Config_Dir / "tessaro.conf", config, host_given, flags.Port.has_value());
+    Read_Config_File(config.Config_File(), config, host_given, flags.Port.has_value());
     if (flags.Upload_Port) {
         Check_Port(*flags.Upload_Port, "--upload-port");
         config.Upload_Port = std::stoi(*flags.Upload_Port);
     }
     return config;
+}
+
+const std::set<std::string>& TClient_Config::Config_Keys() {
+    static const std::set<std::string> keys = {
+        "host",   "port",       "device_id", "upload_port", "upload_token", // the session
+        "window", "fullscreen", "ca_file",   "font",        "font_index",
+        "assets", "renderer", // the game window
+    };
+    return keys;
 }
 
 const TClient_Config& TClient_Config::Current() {

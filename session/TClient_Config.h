@@ -1,9 +1,12 @@
 #pragma once
 
+#include "program/ConfigFile.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 // Where the client talks to and where it keeps its files. The game server
@@ -14,7 +17,9 @@
 //
 // The data folder (preferences, picture cache) is $XDG_DATA_HOME/tessaro
 // (~/.local/share/tessaro), the config folder $XDG_CONFIG_HOME/tessaro
-// (~/.config/tessaro); a data-folder flag moves both.
+// (~/.config/tessaro), the state folder (the log files)
+// $XDG_STATE_HOME/tessaro (~/.local/state/tessaro); a data-folder flag moves
+// all three.
 struct TClient_Config {
     // The command line's part of the settings; absent: not given.
     struct Flags {
@@ -40,10 +45,20 @@ struct TClient_Config {
     std::string Upload_Token = Default_Upload_Token;
     std::filesystem::path Data_Dir;
     std::filesystem::path Config_Dir;
+    std::filesystem::path State_Dir;
     // Every "key = value" line of the config file, also those of other parts
     // ("device_id" names the device at sign-in in place of its hardware
     // address, for several clients on one machine).
     std::map<std::string, std::string> File_Settings;
+    // The same lines with their line numbers, for warnings.
+    program::ConfigFile File;
+
+    // The config file: "tessaro.conf" in the config folder.
+    std::filesystem::path Config_File() const { return Config_Dir / "tessaro.conf"; }
+    // Every key of the config file that some part of the client reads: the
+    // session's (host, port, device_id, upload_port, upload_token) and the game window's (app/AppOptions).
+    // The console reads the same file and must not warn about the game's keys.
+    static const std::set<std::string>& Config_Keys();
 
     // The settings from the flags, the environment and the config file.
     // Throws std::invalid_argument with a message for a bad host, port or

@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BadStart {
     const char* name;
     const char* args;
+    const char* named; // what the message names
 };
 
 class BadStarts : public AppRun, public ::testing::WithParamInterface<BadStart> {};
@@ -98,17 +99,55 @@ class BadStarts : public AppRun, public ::testing::WithParamInterface<BadStart> 
 TEST_P(BadStarts, ExitTwoWithTheUsage) {
     const Outcome run = Run(GetParam().args);
     EXPECT_EQ(run.code, 2) << run.output;
-    EXPECT_NE(run.output.find("usage: tessaro"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(GetParam().named), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Run tessaro --help"), std::string::npos) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, BadStarts,
-                         ::testing::Values(BadStart{"UnknownFlag", "--headless --nosuch"},
-                                           BadStart{"FramesNotANumber", "--headless --frames many"},
-                                           BadStart{"SizeWithoutHeight", "--headless --size 1280"},
-                                           BadStart{"MissingValue", "--headless --screenshot"},
-                                           BadStart{"UnknownRenderer", "--headless --renderer vulkan"},
-                                           BadStart{"FastWithoutScript", "--headless --fast"},
-                                           BadStart{"FramesWithScript", "--headless --script - --frames 5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, BadStarts,
+    ::testing::Values(BadStart{"UnknownFlag", "--headless --nosuch", "--nosuch"},
+                      BadStart{"FramesNotANumber", "--headless --frames many", "--frames"},
+                      BadStart{"SizeWithoutHeight", "--headless --size=1280", "--size"},
+                      BadStart{"MissingValue", "--headless --screenshot", "--screenshot"},
+                      BadStart{"UnknownRenderer", "--headless --renderer vulkan", "vulkan"},
+                      BadStart{"UnknownScene", "--headless --scene Nowhere", "Shell"},
+                      BadStart{"FastWithoutScript", "--headless --fast", "--script"},
+                      BadStart{"FramesWithScript", "--headless --script - --frames 5", "--frames"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppRun, HelpVersionAndSceneListEndAtOnce) {
+    const Outcome help = Run("--help");
+    EXPECT_EQ(help.code, 0);
+    for (const char* text : {"--headless", "--size WxH", "(default: 1280x720", "--autoplay", "--scene [NAME]",
+                             "Config file:", "tessaro.conf", "Log file:"}) {
+        EXPECT_NE(help.output.find(text), std::string::npos) << text << "\n" << help.output;
+    }
+    const Outcome version = Run("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.output, "tessaro 1.0(23)\n");
+    const Outcome scenes = Run("--scene");
+    EXPECT_EQ(scenes.code, 0);
+    EXPECT_NE(scenes.output.find("Shell\n"), std::string::npos) << scenes.output;
+}
+
+TEST_F(AppRun, AnUnknownConfigKeyIsAWarningAndTheRunGoesOn) {
+    fs::create_directories(folder / "data");
+    std::ofstream(folder / "data" / "tessaro.conf") << "window = 640x360\n# old\nwindow_size = 1x1\n";
+    const Outcome run = Run("--headless --frames 1");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("tessaro.conf:3: unknown key \"window_size\""), std::string::npos)
+        << run.output;
+}
+
+TEST_F(AppRun, TheWholeLogIsKeptInTheStateFolder) {
+    const Outcome run = Run("--headless --frames 2");
+    EXPECT_EQ(run.code, 0) << run.output;
+    std::ifstream in(folder / "data" / "tessaro.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("First frame drawn after"), std::string::npos) << log;
+    // The earlier run's file moves aside instead of being overwritten.
+    EXPECT_EQ(Run("--headless --frames 1").code, 0);
+    EXPECT_TRUE(fs::exists(folder / "data" / "tessaro.log.1"));
+}
 
 } // namespace

@@ -108,11 +108,9 @@ TEST_F(ClientConfigTest, BadSettingsAreRefusedWithTheirSource) {
         {"port zero", std::nullopt, "0", nullptr, "", "--port"},
         {"port too large", std::nullopt, "65536", nullptr, "", "--port"},
         {"environment host", std::nullopt, std::nullopt, "h?x", "", "TESSARO_HOST"},
-        {"file host", std::nullopt, std::nullopt, nullptr, "host = a/b\n", "tessaro.conf line 1"},
-        {"file line without =", std::nullopt, std::nullopt, nullptr, "\nhost 1.2.3.4\n",
-         "tessaro.conf line 2"},
-        {"file upload port", std::nullopt, std::nullopt, nullptr, "upload_port = 70000\n",
-         "tessaro.conf line 1"},
+        {"file host", std::nullopt, std::nullopt, nullptr, "host = a/b\n", "tessaro.conf:1"},
+        {"file line without =", std::nullopt, std::nullopt, nullptr, "\nhost 1.2.3.4\n", "tessaro.conf:2"},
+        {"file upload port", std::nullopt, std::nullopt, nullptr, "upload_port = 70000\n", "tessaro.conf:1"},
     };
     for (const auto& c : cases) {
         TClient_Config::Flags flags;

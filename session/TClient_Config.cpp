@@ -51,11 +51,11 @@ void Read_Config_File(const std::filesystem::path& file, TClient_Config& config,
             if (!port_given) {
                 config.Port = entry.value;
             }
-        } else if (key == "upload_port") {
-            Check_Port(value, where);
-            config.Upload_Port = std::stoi(value);
-        } else if (key == "upload_token") {
-            config.Upload_Token = value;
+        } else if (entry.key == "upload_port") {
+            Check_Port(entry.value, where);
+            config.Upload_Port = std::stoi(entry.value);
+        } else if (entry.key == "upload_token") {
+            config.Upload_Token = entry.value;
         }
         config.File_Settings[entry.key] = entry.value; // other parts of the client read their own keys
     }

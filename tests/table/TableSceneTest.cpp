@@ -3,8 +3,8 @@
 // fours choice, and numbers from the server outside their ranges, driven by
 // clicks on named objects; and a seeded random driver that sends table
 // records in any order with any values their fields can hold:
-//   TESSARO_TABLE_DRIVE_SEED=N      the seed (default: a new one each run, printed)
-//   TESSARO_TABLE_DRIVE_SECONDS=S   the wall time to drive (default 20)
+//   TESSARO_TABLE_DRIVE_SEED=N      the seed (default: a fixed one, so a CI run repeats; 0: a new one each
+//   run) TESSARO_TABLE_DRIVE_SECONDS=S   the wall time to drive (default 20)
 #include "../shell/ShellFixture.h"
 
 #include "Random_Table_Records.h"
@@ -247,7 +247,9 @@ TEST_F(TableSceneTest, TheLeaveQuestionSendsLeaveAndFadesToTheLobby) {
 // scene never faults (a fault is logged and disables its component), the
 // controller stays, and its objects and the resident memory stay bounded.
 TEST_F(TableSceneTest, RandomTableRecordsInAnyOrderNeverFaultTheSceneNorGrowIt) {
-    const unsigned seed = Env_Or("TESSARO_TABLE_DRIVE_SEED", std::random_device{}());
+    unsigned seed = Env_Or("TESSARO_TABLE_DRIVE_SEED", 20261225u);
+    if (seed == 0)
+        seed = std::random_device{}();
     const unsigned seconds = Env_Or("TESSARO_TABLE_DRIVE_SECONDS", 20);
     std::printf("table drive: seed %u for %u s (TESSARO_TABLE_DRIVE_SEED=%u repeats it)\n", seed, seconds,
                 seed);

@@ -6,7 +6,9 @@
 namespace engine {
 
 // A sprite drawn in the rectangle, tinted by the colour. A Filled image shows
-// only fillAmount (0..1) of itself, cut by fillMethod from fillOrigin.
+// only fillAmount (0..1) of itself, cut by fillMethod from fillOrigin. A
+// Sliced image keeps its sprite's frame at its own size however large the
+// rectangle is (NineSlice.h); Tiled draws as Simple.
 class Image : public Graphic {
 public:
     enum class Type { Simple, Sliced, Tiled, Filled };

@@ -52,6 +52,8 @@ struct State {
     Shelf<AudioClipPtr> clips;
     Shelf<std::vector<AudioClipPtr>> clip_folders;
     std::uint64_t unloads = 0;
+    // The frames' borders of the catalogue, read once for the assets folder.
+    std::optional<std::map<std::string, Sprite::Border, std::less<>>> borders;
     std::map<std::string, std::string, std::less<>> texts;
 };
 
@@ -230,6 +232,7 @@ GameObject* Prefab::Instantiate(GameObject* parent) const {
 void Resources::SetAssetsFolder(const fs::path& folder) {
     S().assets = folder;
     S().found = true;
+    S().borders.reset();
 }
 
 const fs::path& Resources::AssetsFolder() {
@@ -283,14 +286,70 @@ GameObject* Resources::Instantiate(const std::string& path, GameObject* parent) 
     return prefab.Instantiate(parent);
 }
 
+namespace {
+
+// The art is drawn at twice its size on the canvas: two sprite pixels make
+// one canvas unit.
+constexpr float kArtPixelsPerUnit = 200;
+
+SpritePtr ArtSprite(const fs::path& file) {
+    SpritePtr sprite = Sprite::FromFile(file);
+    if (sprite) {
+        sprite->SetPixelsPerUnit(kArtPixelsPerUnit);
+    }
+    return sprite;
+}
+
+const std::map<std::string, Sprite::Border, std::less<>>& Borders() {
+    State& s = S();
+    if (!s.borders) {
+        s.borders = Resources::CatalogueBorders(Resources::AssetsFolder() / "catalogue.tsv");
+    }
+    return *s.borders;
+}
+
+} // namespace
+
 SpritePtr Resources::LoadSprite(const std::string& path) {
-    return CachedFile(S().sprites, path, {".png", ".jpg", ".jpeg"},
-                      [](const fs::path& file) { return Sprite::FromFile(file); });
+    return CachedFile(S().sprites, path, {".png", ".jpg", ".jpeg"}, [&path](const fs::path& file) {
+        SpritePtr sprite = ArtSprite(file);
+        const auto& borders = Borders();
+        if (auto it = borders.find(path); sprite && it != borders.end()) {
+            sprite->SetBorder(it->second);
+        }
+        return sprite;
+    });
 }
 
 std::vector<SpritePtr> Resources::LoadSprites(const std::string& folder) {
-    return CachedFolder(S().sprite_folders, folder, {".png", ".jpg", ".jpeg"},
-                        [](const fs::path& file) { return Sprite::FromFile(file); });
+    return CachedFolder(S().sprite_folders, folder, {".png", ".jpg", ".jpeg"}, &ArtSprite);
+}
+
+std::map<std::string, Sprite::Border, std::less<>> Resources::CatalogueBorders(const fs::path& catalogue) {
+    std::map<std::string, Sprite::Border, std::less<>> borders;
+    std::ifstream in(catalogue);
+    std::string line;
+    while (std::getline(in, line)) {
+        // kind, path, role and, for a frame, its border "left,bottom,right,top".
+        std::istringstream fields(line);
+        std::string kind, path, role, border;
+        if (line.empty() || line[0] == '#' || !std::getline(fields, kind, '\t') ||
+            !std::getline(fields, path, '\t') || !std::getline(fields, role, '\t') ||
+            !std::getline(fields, border, '\t') || kind != "sprite") {
+            continue;
+        }
+        Sprite::Border b;
+        char c1 = 0, c2 = 0, c3 = 0;
+        std::istringstream numbers(border);
+        if (numbers >> b.left >> c1 >> b.bottom >> c2 >> b.right >> c3 >> b.top && c1 == ',' && c2 == ',' &&
+            c3 == ',' && b.left >= 0 && b.bottom >= 0 && b.right >= 0 && b.top >= 0) {
+            borders[path] = b;
+        } else {
+            Debug::Log("Resources: the border of " + path +
+                       " in the catalogue is not left,bottom,right,top: " + border);
+        }
+    }
+    return borders;
 }
 
 AudioClipPtr Resources::LoadAudioClip(const std::string& path) {
@@ -368,6 +427,7 @@ void Resources::ClearRegistered() {
     s.clips.Clear();
     s.clip_folders.Clear();
     s.texts.clear();
+    s.borders.reset();
 }
 
 } // namespace engine

@@ -16,7 +16,11 @@
 //   sprite folder "<path>/" holds its frames (s00.png, s01.png, ...) and a clip
 //   folder its clips; both come sorted by file name. Sprites and clips are
 //   handles named after their file; loading is lazy (a sprite reads only its
-//   size until its pixels are wanted). Loads are cached by path.
+//   size until its pixels are wanted). Loads are cached by path. The art is
+//   drawn at twice its canvas size: a loaded sprite has 200 pixels per unit.
+// - A frame's border (the sprite pixels a Sliced image keeps at their own
+//   size, NineSlice.h) is the fourth column of the catalogue's sprite line:
+//   "left,bottom,right,top"; a loaded sprite gets it.
 // - UnloadUnusedAssets lets go of every sprite, sprite folder, clip and clip
 //   folder loaded from a file that nothing outside the cache holds any more
 //   (a folder counts as held while one of its items is); the next load reads
@@ -36,6 +40,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +97,9 @@ public:
     static GameObject* Instantiate(const std::string& path, GameObject* parent);
 
     static SpritePtr LoadSprite(const std::string& path);
+    // The borders the catalogue file declares, by sprite path.
+    static std::map<std::string, Sprite::Border, std::less<>>
+    CatalogueBorders(const std::filesystem::path& catalogue);
     static std::vector<SpritePtr> LoadSprites(const std::string& folder);
     static AudioClipPtr LoadAudioClip(const std::string& path);
     static std::vector<AudioClipPtr> LoadAudioClips(const std::string& folder);

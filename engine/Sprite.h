@@ -34,7 +34,22 @@ public:
     int width() const { return static_cast<int>(rect_.width); }
     int height() const { return static_cast<int>(rect_.height); }
     const Rect& rect() const { return rect_; }
+    // Sprite pixels per 100 canvas units: a sprite pixel is 100 / pixelsPerUnit canvas units.
     float pixelsPerUnit() const { return pixels_per_unit_; }
+    void SetPixelsPerUnit(float pixels_per_unit) { pixels_per_unit_ = pixels_per_unit; }
+
+    // The frame a sliced image keeps at its own size (sprite pixels from each
+    // edge); all zero for a sprite that is not a frame.
+    struct Border {
+        float left = 0;
+        float bottom = 0;
+        float right = 0;
+        float top = 0;
+        bool empty() const { return left <= 0 && bottom <= 0 && right <= 0 && top <= 0; }
+        bool operator==(const Border&) const = default;
+    };
+    const Border& border() const { return border_; }
+    void SetBorder(Border border) { border_ = border; }
 
     // The pixels; a file sprite decodes on the first call (empty when that fails).
     TexturePtr texture() const;
@@ -53,6 +68,7 @@ private:
     mutable bool decode_failed_ = false;
     Rect rect_;
     float pixels_per_unit_ = 100;
+    Border border_;
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/Image.h"
 #include "engine/ImageCodec.h"
 #include "engine/Input.h"
+#include "engine/NineSlice.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -371,7 +372,14 @@ Rect SdlRenderer::ImageRect(const Image& image) {
 
 SdlTextureCache::Want SdlRenderer::WantOf(const Image& image) const {
     // The picture at the size it shows, a scale-in (a scale below 1) not counted.
-    const Rect r = ImageRect(image);
+    Rect r = ImageRect(image);
+    if (Sliced(image)) {
+        // A frame's border shows at its own size whatever the rectangle's:
+        // the picture is wanted at the size it has on the canvas.
+        const float units = image.sprite->pixelsPerUnit() > 0 ? 100.0f / image.sprite->pixelsPerUnit() : 1.0f;
+        r.width = static_cast<float>(image.sprite->width()) * units;
+        r.height = static_cast<float>(image.sprite->height()) * units;
+    }
     const Vec2 scale = image.rectTransform()->lossyScale();
     const auto pixels = [&](float units, float s) {
         return static_cast<int>(std::ceil(units * box_.scale * std::max(1.0f, std::abs(s))));
@@ -426,6 +434,10 @@ void SdlRenderer::DrawImage(const Image& image, const GameObject& object) {
                            indices.data(), static_cast<int>(indices.size()));
         return;
     }
+    if (texture && Sliced(image)) {
+        DrawSliced(image, r, *picture, color);
+        return;
+    }
     Fraction f;
     if (image.type == Image::Type::Filled) {
         f = LinearFill(image);
@@ -435,20 +447,46 @@ void SdlRenderer::DrawImage(const Image& image, const GameObject& object) {
     }
     const Rect part{r.x + f.x0 * r.width, r.y + f.y0 * r.height, (f.x1 - f.x0) * r.width,
                     (f.y1 - f.y0) * r.height};
-    Placed quad;
-    quad.corners = {box_.ToPixels(rt.LocalToWorld(part.min())),
-                    box_.ToPixels(rt.LocalToWorld({part.x, part.y + part.height})),
-                    box_.ToPixels(rt.LocalToWorld(part.max())),
-                    box_.ToPixels(rt.LocalToWorld({part.x + part.width, part.y}))};
-    quad.color = color;
-    quad.texture_width = static_cast<float>(tw);
-    quad.texture_height = static_cast<float>(th);
+    Placed quad = Place(rt, part, color, tw, th);
     if (texture) {
         quad.source = {sprite_rect.x + f.x0 * sprite_rect.width,
                        static_cast<float>(th) - (sprite_rect.y + f.y1 * sprite_rect.height),
                        (f.x1 - f.x0) * sprite_rect.width, (f.y1 - f.y0) * sprite_rect.height};
     }
     DrawQuad(texture, quad, picture ? &*picture : nullptr);
+}
+
+SdlRenderer::Placed SdlRenderer::Place(const RectTransform& rt, const Rect& to, const Color& color, int tw,
+                                       int th) const {
+    Placed quad;
+    quad.corners = {
+        box_.ToPixels(rt.LocalToWorld(to.min())), box_.ToPixels(rt.LocalToWorld({to.x, to.y + to.height})),
+        box_.ToPixels(rt.LocalToWorld(to.max())), box_.ToPixels(rt.LocalToWorld({to.x + to.width, to.y}))};
+    quad.color = color;
+    quad.texture_width = static_cast<float>(tw);
+    quad.texture_height = static_cast<float>(th);
+    return quad;
+}
+
+bool SdlRenderer::Sliced(const Image& image) {
+    return image.type == Image::Type::Sliced && image.sprite && !image.sprite->border().empty();
+}
+
+void SdlRenderer::DrawSliced(const Image& image, const Rect& r, const SdlTextureCache::Picture& picture,
+                             const Color& color) {
+    const RectTransform& rt = *image.rectTransform();
+    // Sprite pixels to upload pixels: the upload may be smaller than the file.
+    const Rect& p = picture.part;
+    const float kx = p.width / static_cast<float>(image.sprite->width());
+    const float ky = p.height / static_cast<float>(image.sprite->height());
+    for (const SlicePart& slice : NineSlice::Split(r, *image.sprite)) {
+        Placed quad = Place(rt, slice.rect, color, picture.width, picture.height);
+        const Rect& from = slice.source;
+        quad.source = {p.x + from.x * kx,
+                       static_cast<float>(picture.height) - (p.y + (from.y + from.height) * ky),
+                       from.width * kx, from.height * ky};
+        DrawQuad(picture.texture, quad, &picture);
+    }
 }
 
 void SdlRenderer::DrawText(const Text& text) {

@@ -5,10 +5,11 @@
 // What is drawn: the engine's draw list (DrawList.h): the active scene's
 // roots, then the persistent set, each depth first; parents before
 // children, later siblings in front; only active objects. An image fills its rectangle with its sprite tinted
-// by its own colour (a plain rectangle of that colour when it has no sprite); a filled image shows fillAmount
-// of itself; a text draws through the CJK font with its markup, alignment and wrapping. Colours are never
-// inherited: alpha 0 draws nothing whatever the parent shows. What lies under a RectMask (a list view's
-// cells) is clipped to it. The 1280 x 720 canvas is letterboxed into the output.
+// by its own colour (a Sliced one keeps its sprite's frame at its own size) (a plain rectangle of that colour
+// when it has no sprite); a filled image shows fillAmount of itself; a text draws through the CJK font with
+// its markup, alignment and wrapping. Colours are never inherited: alpha 0 draws nothing whatever the parent
+// shows. What lies under a RectMask (a list view's cells) is clipped to it. The 1280 x 720 canvas is
+// letterboxed into the output.
 //
 // Pictures of sprites that are gone (released resources) are given back at
 // the next frame after Resources::UnloadUnusedAssets, else once a second.
@@ -42,6 +43,7 @@ namespace engine {
 
 class GameObject;
 class Image;
+class RectTransform;
 class SdlTextCache;
 class Sprite;
 class Text;
@@ -103,6 +105,12 @@ private:
     static Rect ImageRect(const Image& image);
     SdlTextureCache::Want WantOf(const Image& image) const;
     void DrawImage(const Image& image, const GameObject& object);
+    // The quad of a rectangle in rt's local units, for a texture of tw x th pixels.
+    Placed Place(const RectTransform& rt, const Rect& to, const Color& color, int tw, int th) const;
+    // An image of type Sliced whose sprite has a border.
+    static bool Sliced(const Image& image);
+    void DrawSliced(const Image& image, const Rect& r, const SdlTextureCache::Picture& picture,
+                    const Color& color);
     void DrawText(const Text& text);
     void DrawControlMarks(const Image& image, const GameObject& object);
     Rect CanvasToPixels(const Rect& canvas_rect) const;

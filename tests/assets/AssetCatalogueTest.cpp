@@ -291,6 +291,29 @@ TEST(AssetCatalogue, EveryLineLoadsThroughTheEngineResources) {
     }
 }
 
+TEST(AssetCatalogue, FrameBordersAreSpritesOnesThatFitInsideThem) {
+    const auto borders = engine::Resources::CatalogueBorders(Root() / "catalogue.tsv");
+    std::size_t declared = 0;
+    for (const CatalogueLine& l : Catalogue()) {
+        if (l.border.empty()) {
+            continue;
+        }
+        ++declared;
+        ASSERT_EQ(l.kind, "sprite") << Where(l);
+        ASSERT_TRUE(borders.count(l.path)) << Where(l) << "the border " << l.border << " does not read";
+        const auto& b = borders.at(l.path);
+        const auto file = FileOf(l.kind, l.path);
+        ASSERT_TRUE(file) << Where(l);
+        int w = 0, h = 0;
+        ASSERT_TRUE(engine::Sprite::ReadImageSize(*file, w, h)) << Where(l);
+        // The borders do not overlap (a strip that stretches one way only has nothing between two of them).
+        EXPECT_LE(b.left + b.right, w) << Where(l);
+        EXPECT_LE(b.bottom + b.top, h) << Where(l);
+    }
+    EXPECT_EQ(borders.size(), declared);
+    EXPECT_GE(declared, 1u); // the window frames
+}
+
 TEST(AssetCatalogue, RandomNamesReadWithTheGameIniReader) {
     const auto file = FileOf("text", "RandName");
     ASSERT_TRUE(file);

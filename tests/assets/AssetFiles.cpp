@@ -81,9 +81,10 @@ std::vector<CatalogueLine> ReadCatalogue(const std::filesystem::path& file) {
         std::istringstream fields(text);
         if (!std::getline(fields, line.kind, '\t') || !std::getline(fields, line.path, '\t') ||
             !std::getline(fields, line.role, '\t') || line.path.empty() || line.role.empty() ||
+            (std::getline(fields, line.border, '\t') && line.border.empty()) ||
             fields.peek() != std::char_traits<char>::eof()) {
             throw std::runtime_error("catalogue line " + std::to_string(number) +
-                                     " is not kind, path, role: " + text);
+                                     " is not kind, path, role[, border]: " + text);
         }
         lines.push_back(std::move(line));
     }

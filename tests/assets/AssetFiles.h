@@ -12,9 +12,10 @@
 namespace assets_test {
 
 struct CatalogueLine {
-    std::string kind; // sprite, sprite-folder, clip, music, text
-    std::string path; // resource path, without extension
-    std::string role; // the field or table (with index) the resource serves
+    std::string kind;   // sprite, sprite-folder, clip, music, text
+    std::string path;   // resource path, without extension
+    std::string role;   // the field or table (with index) the resource serves
+    std::string border; // a frame's nine-slice border "left,bottom,right,top", else empty
     int line = 0;
 };
 

@@ -156,6 +156,22 @@ TEST_F(ResourcesTest, UnloadingLetsGoOfWhatNothingHoldsAndKeepsTheRest) {
     EXPECT_TRUE(Resources::LoadSprite("Memory/Pa"));
 }
 
+TEST_F(ResourcesTest, AFrameGetsTheBorderItsCatalogueLineDeclares) {
+    WritePng(dir / "Frame.png", 40, 30);
+    WritePng(dir / "Plain.png", 40, 30);
+    std::ofstream(dir / "catalogue.tsv") << "# kind\tpath\trole\tborder\n"
+                                         << "sprite\tFrame\tBorder_Object\t8,6,4,2\n"
+                                         << "sprite\tPlain\tPlain_Image\n"
+                                         << "sprite\tBad\tBad_Image\t8,6\n";
+    Resources::SetAssetsFolder(dir); // reads the catalogue again
+    const SpritePtr frame = Resources::LoadSprite("Frame");
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->border(), (Sprite::Border{8, 6, 4, 2}));
+    EXPECT_EQ(frame->pixelsPerUnit(), 200.0f); // the art: two pixels a canvas unit
+    EXPECT_TRUE(Resources::LoadSprite("Plain")->border().empty());
+    EXPECT_EQ(Resources::CatalogueBorders(dir / "catalogue.tsv").size(), 1u); // the malformed one is left out
+}
+
 TEST_F(ResourcesTest, TheAssetsFolderIsFoundInOrderAndOnlyWithItsCatalogue) {
     // A source tree with its assets, a build tree inside it whose tests have a
     // build folder named "assets" nearer to the test programs, a build tree

@@ -285,6 +285,80 @@ TEST_F(Drawing, AReleasedSpriteGivesItsUploadBackAtTheNextFrame) {
     std::filesystem::remove_all(folder);
 }
 
+// A 40 x 40 frame: a red border 8 pixels wide round a blue middle.
+engine::SpritePtr RedFrame() {
+    auto texture = std::make_shared<engine::Texture>(40, 40);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool edge = x < 8 || y < 8 || x >= 32 || y >= 32;
+            std::uint8_t* p = texture->Pixel(x, y);
+            p[0] = edge ? 230 : 20;
+            p[1] = 20;
+            p[2] = edge ? 20 : 230;
+            p[3] = 255;
+        }
+    }
+    auto sprite = engine::Sprite::FromTexture("Frame", texture);
+    sprite->SetBorder({8, 8, 8, 8});
+    return sprite;
+}
+
+// How wide the red runs from each end of a row or column are, walking in from its edges.
+struct Runs {
+    int first = 0;
+    int last = 0;
+};
+Runs RedRuns(const engine::Texture& frame, int from, int to, int across, bool horizontal) {
+    auto red = [&](int i) {
+        const auto p = horizontal ? RenderTest::Pixel{frame.Pixel(i, across)[0], frame.Pixel(i, across)[1],
+                                                      frame.Pixel(i, across)[2], 255}
+                                  : RenderTest::Pixel{frame.Pixel(across, i)[0], frame.Pixel(across, i)[1],
+                                                      frame.Pixel(across, i)[2], 255};
+        return p.r > 150 && p.b < 100;
+    };
+    Runs runs;
+    for (int i = from; i < to && red(i); ++i) {
+        ++runs.first;
+    }
+    for (int i = to - 1; i >= from && red(i); --i) {
+        ++runs.last;
+    }
+    return runs;
+}
+
+TEST_F(Drawing, ASlicedFrameKeepsItsBorderAtAnySizeAndASimpleOneStretchesIt) {
+    const engine::SpritePtr sprite = RedFrame();
+    // 400 x 120 canvas units on a 1280 x 720 output: one unit, one pixel.
+    struct Case {
+        engine::Image::Type type;
+        int across; // pixels of red from each side
+        int down;   // ... from the top and the bottom
+        int tolerance;
+    } cases[] = {{engine::Image::Type::Sliced, 8, 8, 0}, {engine::Image::Type::Simple, 80, 24, 2}};
+    for (const Case& c : cases) {
+        engine::headless::Headless::Reset();
+        Backdrop();
+        auto* image = Node("Border_Object", *Canvas(), {0, 0}, {400, 120})->AddComponent<engine::Image>();
+        image->sprite = sprite;
+        image->type = c.type;
+        const engine::Texture frame = Frame();
+        const Runs across = RedRuns(frame, 440, 840, 360, true); // x from 440 to 840 at the middle row
+        EXPECT_NEAR(across.first, c.across, c.tolerance);
+        EXPECT_NEAR(across.last, c.across, c.tolerance);
+        const Runs down = RedRuns(frame, 300, 420, 640, false); // y from 300 to 420 at the middle column
+        EXPECT_NEAR(down.first, c.down, c.tolerance);
+        EXPECT_NEAR(down.last, c.down, c.tolerance);
+    }
+    // Smaller than the sprite: the corners still keep their size.
+    auto* image = Node("Small", *Canvas(), {0, 0}, {24, 20})->AddComponent<engine::Image>();
+    image->sprite = sprite;
+    image->type = engine::Image::Type::Sliced;
+    const engine::Texture frame = Frame();
+    const Runs across = RedRuns(frame, 628, 652, 360, true);
+    EXPECT_EQ(across.first, 8);
+    EXPECT_EQ(across.last, 8);
+}
+
 TEST_F(Drawing, AlphaIsNotInheritedFromTheParent) {
     // A window's fade sets every image's alpha itself; its own object stays at 0.
     auto* window = Node("Window", *Canvas(), {0, 0}, {600, 400})->AddComponent<engine::Image>();

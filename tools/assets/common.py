@@ -26,14 +26,15 @@ WIND_PINYIN = ["dong1", "nan2", "xi1", "bei3"]
 
 
 class Catalogue:
-    """Collects one line per generated resource: kind, path, role."""
+    """Collects one line per generated resource: kind, path, role and, for a frame that
+    windows stretch, its nine-slice border in pixels as "left,bottom,right,top"."""
 
     def __init__(self, root):
         self.root = root
         self.rows = []
 
-    def add(self, kind, path, role):
-        self.rows.append((kind, path, role))
+    def add(self, kind, path, role, border=None):
+        self.rows.append((kind, path, role, border) if border else (kind, path, role))
 
     def merge(self, rows):
         self.rows.extend(rows)
@@ -43,12 +44,12 @@ class Catalogue:
         rows = sorted(self.rows, key=lambda r: (kinds[r[0]], r[1]))
         seen = set()
         with open(os.path.join(self.root, "catalogue.tsv"), "w", encoding="utf-8") as f:
-            f.write("# kind\tpath\trole\n")
-            for kind, path, role in rows:
+            f.write("# kind\tpath\trole\tborder\n")
+            for kind, path, role, *border in rows:
                 if (kind, path) in seen:
                     raise ValueError(f"duplicate catalogue entry {kind} {path}")
                 seen.add((kind, path))
-                f.write(f"{kind}\t{path}\t{role}\n")
+                f.write("\t".join([kind, path, role] + border) + "\n")
 
 
 def ensure_dir(path):
@@ -129,10 +130,13 @@ def save_png(im, root, path, dither=False):
 
 def add_sprite(root, cat, path, role, picture, dither=False):
     """Writes a sprite and its catalogue line. picture: an image, or an image and its
-    nine-slice border (the frames that windows stretch)."""
-    im = picture[0] if isinstance(picture, tuple) else picture
+    nine-slice border in pixels (the frames that windows stretch): one width for every
+    side, or (left, bottom, right, top)."""
+    im, border = picture if isinstance(picture, tuple) else (picture, None)
     save_png(im, root, path, dither=dither)
-    cat.add("sprite", path, role)
+    if isinstance(border, int):
+        border = (border,) * 4
+    cat.add("sprite", path, role, ",".join(str(int(b)) for b in border) if border else None)
 
 
 def _keep_clear(im, q):

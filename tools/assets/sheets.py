@@ -37,7 +37,7 @@ def _sprites(root):
         for line in f:
             if line.startswith("#"):
                 continue
-            kind, path, _role = line.rstrip("\n").split("\t")
+            kind, path = line.rstrip("\n").split("\t")[:2]
             if kind == "sprite":
                 rows.append(path)
     return rows

@@ -8,7 +8,7 @@ from PIL import Image, ImageDraw
 
 import draw as k
 import material as m
-from common import SCALE, draw_text_centered, fit_font, font, save_png
+from common import SCALE, add_sprite, draw_text_centered, fit_font, font, save_png
 from table import GOLD
 
 BUTTONS = {
@@ -47,6 +47,10 @@ def close_button():
     d.line((S * 0.32, S * 0.32, S * 0.68, S * 0.68), fill=(255, 255, 255, 255), width=w)
     d.line((S * 0.32, S * 0.68, S * 0.68, S * 0.32), fill=(255, 255, 255, 255), width=w)
     return k.finish(im)
+
+
+# The nine-slice border of a dialog frame, in pixels: past its corner radius.
+DIALOG_BORDER = 32 * SCALE
 
 
 def dialog(w, h):
@@ -352,12 +356,10 @@ def generate(root, cat):
         cat.add("sprite", f"UI/Button_{name}_Pressed", f"Button.{name}.Pressed")
     save_png(close_button(), root, "UI/Button_Close")
     cat.add("sprite", "UI/Button_Close", "Close_Button")
-    save_png(dialog(640, 400), root, "UI/Dialog")
-    cat.add("sprite", "UI/Dialog", "Border_Object")
-    save_png(dialog(460, 260), root, "UI/Dialog_Small")
-    cat.add("sprite", "UI/Dialog_Small", "Border_Object.Small")
-    save_png(dialog(1000, 600), root, "UI/Panel")
-    cat.add("sprite", "UI/Panel", "Border_Object.Large")
+    # The frames keep their rounded corners and double rule at any size.
+    add_sprite(root, cat, "UI/Dialog", "Border_Object", (dialog(640, 400), DIALOG_BORDER))
+    add_sprite(root, cat, "UI/Dialog_Small", "Border_Object.Small", (dialog(460, 260), DIALOG_BORDER))
+    add_sprite(root, cat, "UI/Panel", "Border_Object.Large", (dialog(1000, 600), DIALOG_BORDER))
     save_png(busy_dot(), root, "UI/Busy/Dot")
     cat.add("sprite", "UI/Busy/Dot", "TBusy_Window.FBusyindicator_Image_List")
     save_png(busy_centre(), root, "UI/Busy/Center")

@@ -5,6 +5,7 @@
 #include "engine/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -29,8 +30,36 @@ float ListView::ViewHeight() const {
 }
 
 float ListView::scrollSize() const {
-    float total = offsets_.empty() ? 0 : offsets_.back();
-    return std::max(0.0f, total - ViewHeight());
+    return std::max(0.0f, TotalHeight() - ViewHeight());
+}
+
+float ListView::CellTop(int i) const {
+    return Uniform() ? static_cast<float>(i) * (uniformCellSize + spacing) : offsets_[i];
+}
+
+float ListView::CellHeight(int i) const {
+    return Uniform() ? uniformCellSize : offsets_[i + 1] - offsets_[i] - (i + 1 < count_ ? spacing : 0);
+}
+
+float ListView::TotalHeight() const {
+    if (count_ == 0) {
+        return 0;
+    }
+    return Uniform() ? CellTop(count_ - 1) + uniformCellSize : offsets_.back();
+}
+
+void ListView::Measure() {
+    count_ = dataSource ? std::max(0, dataSource->GetNumberOfCells(*this)) : 0;
+    offsets_.clear();
+    if (!Uniform()) {
+        offsets_.reserve(static_cast<std::size_t>(count_) + 1);
+        offsets_.push_back(0);
+        for (int i = 0; i < count_; ++i) {
+            float h = dataSource->GetCellViewSize(*this, i);
+            offsets_.push_back(offsets_.back() + h + (i + 1 < count_ ? spacing : 0));
+        }
+    }
+    content_->rectTransform()->sizeDelta = {0, TotalHeight()};
 }
 
 ListCell* ListView::GetCellView(const Prefab& prefab) {
@@ -72,16 +101,21 @@ void ListView::ReloadData(float scroll_factor) {
         Recycle(c);
     }
     active_.clear();
-    offsets_.assign(1, 0);
-    int n = dataSource ? dataSource->GetNumberOfCells(*this) : 0;
-    offsets_.reserve(static_cast<std::size_t>(n) + 1);
-    for (int i = 0; i < n; ++i) {
-        float h = dataSource->GetCellViewSize(*this, i);
-        offsets_.push_back(offsets_.back() + h + (i + 1 < n ? spacing : 0));
-    }
-    content_->rectTransform()->sizeDelta = {0, offsets_.back()};
+    Measure();
     scroll_ = scrollSize() * Clamp01(scroll_factor);
     Layout();
+}
+
+void ListView::RefreshNumberOfCells() {
+    Measure();
+    std::erase_if(active_, [this](ListCell* c) {
+        if (c->dataIndex < count_) {
+            return false;
+        }
+        Recycle(c);
+        return true;
+    });
+    SetScrollPosition(scroll_);
 }
 
 void ListView::SetScrollPosition(float position) {
@@ -102,10 +136,18 @@ void ListView::Layout() {
     float top = scroll_;
     float bottom = scroll_ + ViewHeight();
     // First cell whose bottom edge is below the view's top, last whose top is above its bottom.
-    auto first_it = std::upper_bound(offsets_.begin() + 1, offsets_.end(), top);
-    int first = static_cast<int>(first_it - offsets_.begin()) - 1;
-    auto last_it = std::lower_bound(offsets_.begin(), offsets_.end() - 1, bottom);
-    int last = static_cast<int>(last_it - offsets_.begin()) - 1;
+    int first = 0;
+    int last = 0;
+    if (Uniform()) {
+        const float stride = uniformCellSize + spacing;
+        first = static_cast<int>(std::floor(top / stride));
+        last = static_cast<int>(std::ceil(bottom / stride)) - 1;
+    } else {
+        auto first_it = std::upper_bound(offsets_.begin() + 1, offsets_.end(), top);
+        first = static_cast<int>(first_it - offsets_.begin()) - 1;
+        auto last_it = std::lower_bound(offsets_.begin(), offsets_.end() - 1, bottom);
+        last = static_cast<int>(last_it - offsets_.begin()) - 1;
+    }
     first = std::clamp(first, 0, n - 1);
     last = std::clamp(last, first, n - 1);
 
@@ -136,9 +178,8 @@ void ListView::Layout() {
         r->anchorMin = {0, 1};
         r->anchorMax = {1, 1};
         r->pivot = {0.5f, 1};
-        float h = offsets_[i + 1] - offsets_[i] - (i + 1 < n ? spacing : 0);
-        r->sizeDelta = {0, h};
-        r->anchoredPosition = {0, -offsets_[i]};
+        r->sizeDelta = {0, CellHeight(i)};
+        r->anchoredPosition = {0, -CellTop(i)};
         cell->gameObject()->SetActive(true);
         next.push_back(cell);
     }

@@ -10,7 +10,12 @@
 //   the list's width; scrollPosition 0 shows the first cell at the top.
 // - ReloadData asks the data source again and rebuilds the visible cells;
 //   RefreshActiveCellViews only redraws them; a cell scrolled out of view is
-//   deactivated and kept for reuse.
+//   deactivated and kept for reuse. RefreshNumberOfCells takes a new count
+//   and keeps the scroll position (as far as the new length allows) and the
+//   cells still in view.
+// - With uniformCellSize set, every cell has that height and the data source
+//   is never asked for sizes: a list of any length costs only its visible
+//   cells, also on a reload.
 // - Dragging the list scrolls it. The list clips its cells (RectMask).
 
 #include "engine/Component.h"
@@ -49,6 +54,8 @@ class ListView : public Component, public PointerHandler {
 public:
     ListViewDataSource* dataSource = nullptr;
     float spacing = 0;
+    // Every cell this tall (0: the data source gives each cell's size).
+    float uniformCellSize = 0;
 
     // A recycled cell made from `prefab`, or a new one from it; null when the
     // template has no ListCell.
@@ -57,11 +64,14 @@ public:
     // scroll_factor 0 = top, 1 = bottom.
     void ReloadData(float scroll_factor = 0);
     void RefreshActiveCellViews();
+    // The data source's count changed: the same scroll position where it still
+    // fits, cells past the new end recycled, the others kept as they are.
+    void RefreshNumberOfCells();
     void ScrollToTop() { SetScrollPosition(0); }
     void SetScrollPosition(float position);
     float scrollPosition() const { return scroll_; }
     float scrollSize() const; // how far it can scroll
-    int numberOfCells() const { return static_cast<int>(offsets_.empty() ? 0 : offsets_.size() - 1); }
+    int numberOfCells() const { return count_; }
 
     // The cells now showing, in data order.
     const std::vector<ListCell*>& activeCells() const { return active_; }
@@ -79,9 +89,16 @@ private:
     void Layout();
     void Recycle(ListCell* cell);
     float ViewHeight() const;
+    // Asks the data source for the count (and the sizes, unless uniform).
+    void Measure();
+    bool Uniform() const { return uniformCellSize > 0; }
+    float CellTop(int i) const;
+    float CellHeight(int i) const;
+    float TotalHeight() const;
 
     GameObject* content_ = nullptr;
-    std::vector<float> offsets_; // offsets_[i]: top of cell i; back: total height
+    int count_ = 0;
+    std::vector<float> offsets_; // sizes from the data source: offsets_[i] top of cell i; back: total height
     std::vector<ListCell*> active_;
     std::map<std::string, std::vector<ListCell*>> recycled_;
     std::map<std::string, std::string> identifier_of_prefab_;

@@ -31,9 +31,13 @@ public:
     Prefab row;
     Prefab header;
     std::vector<int> asked;
+    int sized = 0; // size questions
 
     int GetNumberOfCells(ListView&) override { return count; }
-    float GetCellViewSize(ListView&, int i) override { return i == 0 ? 288.0f : 128.0f; }
+    float GetCellViewSize(ListView&, int i) override {
+        ++sized;
+        return i == 0 ? 288.0f : 128.0f;
+    }
     ListCell* GetCellView(ListView& list, int i, int) override {
         asked.push_back(i);
         ListCell* cell = list.GetCellView(i == 0 ? header : row);
@@ -98,6 +102,42 @@ TEST_F(ListViewTest, TenThousandItemsCreateOnlyTheVisibleCells) {
     EXPECT_EQ(ShownIndexes().back(), 9999);
     EXPECT_FLOAT_EQ(list->scrollPosition(), 288 + 128 * 9999 - 600);
     EXPECT_LE(list->createdCellCount(), 6);
+}
+
+TEST_F(ListViewTest, UniformCellsCostOnlyWhatShowsAndANewCountKeepsThePlace) {
+    list->uniformCellSize = 128;
+    list->spacing = 2;
+    rows.count = 100000;
+    list->ReloadData();
+    EXPECT_EQ(rows.sized, 0) << "a uniform list never asks for sizes";
+    EXPECT_EQ(ShownIndexes(), (std::vector<int>{0, 1, 2, 3, 4})); // 5 x 130 reaches past 600
+    EXPECT_FLOAT_EQ(list->scrollSize(), 100000 * 130.0f - 2 - 600);
+
+    list->SetScrollPosition(130 * 50000 + 10);
+    EXPECT_EQ(ShownIndexes().front(), 50000);
+    EXPECT_FLOAT_EQ(list->activeCells()[0]->rectTransform()->CanvasRect().max().y,
+                    list->rectTransform()->CanvasRect().max().y + 10);
+    EXPECT_LE(list->createdCellCount(), 7);
+
+    // The list grows: same place, the cells in view not asked for again.
+    rows.asked.clear();
+    rows.count = 200000;
+    list->RefreshNumberOfCells();
+    EXPECT_FLOAT_EQ(list->scrollPosition(), 130 * 50000 + 10);
+    EXPECT_TRUE(rows.asked.empty());
+
+    // It shrinks under the view: the scroll stops at the new end, the cells past it go.
+    rows.count = 10;
+    list->RefreshNumberOfCells();
+    EXPECT_FLOAT_EQ(list->scrollPosition(), 10 * 130.0f - 2 - 600);
+    EXPECT_EQ(ShownIndexes().back(), 9);
+    for (ListCell* c : list->activeCells()) {
+        EXPECT_LT(c->dataIndex, 10);
+    }
+    rows.count = 0;
+    list->RefreshNumberOfCells();
+    EXPECT_TRUE(list->activeCells().empty());
+    EXPECT_EQ(rows.sized, 0);
 }
 
 TEST_F(ListViewTest, ReuseGoesByIdentifier) {

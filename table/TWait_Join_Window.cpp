@@ -20,7 +20,7 @@ void TWait_Join_Window::Build_Template(GameObject& root) {
     UiKit::Picture(frame, "Frame_Image", {0, 0}, {800, 500}, "Table/Window/WaitJoin", UiKit::kFrame_Stand_In);
     UiKit::Label(frame, Names::Title_Text, {0, 196}, {600, 52}, 32, UiKit::kInk,
                  engine::TextAnchor::MiddleCenter, "等待其他玩家加入…");
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (int slot = 0; slot < static_cast<int>(kSlots); ++slot) {
         const engine::Vec2 at{-270.0f + 180 * static_cast<float>(slot), 100};
         UiKit::Picture(frame, "Slot_Image" + std::to_string(slot), at + engine::Vec2{0, -40}, {160, 216},
                        "Table/Window/PlayerSlot", engine::Color::Clear())
@@ -43,7 +43,7 @@ void TWait_Join_Window::Awake() {
     Exit_Button = Child_Component<engine::Button>(Names::Exit_Button);
     Timer_Bar = Child_Component<engine::Slider>(Names::Timer_Bar);
     Boarder_Object = Child(Names::Boarder_Object);
-    for (int slot = 0; slot < kSlots; ++slot)
+    for (int slot = 0; slot < static_cast<int>(kSlots); ++slot)
         Slots[static_cast<std::size_t>(slot)] = TPlayer_Slot::Look_Up(Boarder_Object, slot);
     engine::Weak<TWait_Join_Window> self(this);
     for (engine::Button* button : {Start_Button, Exit_Button})

@@ -11,8 +11,8 @@
 //   anchorMin / anchorMax.
 // - localPosition: the pivot relative to the parent's pivot, in the parent's
 //   space (before the parent's scale and rotation).
-// - World space is canvas units: the root "Canvas" is 1280 x 720 with its
-//   lower left corner at (0, 0); x right, y up. A renderer draws each object
+// - World space is canvas units: the root "Canvas" (1280 x 720 on a 16:9
+//   screen, CanvasScaler.h) has its lower left corner at (0, 0); x right, y up. A renderer draws each object
 //   into WorldCorners (or CanvasRect when nothing is rotated).
 
 #include "engine/Component.h"

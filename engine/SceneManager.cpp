@@ -1,10 +1,12 @@
 #include "engine/SceneManager.h"
 
+#include "engine/CanvasScaler.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 
 #include <map>
 #include <memory>
@@ -50,11 +52,25 @@ Scene& SceneManager::Active() {
     if (!s.active) {
         s.active = std::make_unique<Scene>("");
         s.active->canvas_ = GameObject::CreateIn("Canvas", nullptr, s.active.get());
-        RectTransform* rt = s.active->canvas_->rectTransform();
-        rt->sizeDelta = {kCanvasWidth, kCanvasHeight};
-        rt->anchoredPosition = {kCanvasWidth / 2, kCanvasHeight / 2};
+        FitCanvas();
     }
     return *s.active;
+}
+
+Vec2 SceneManager::CanvasSize() {
+    return CanvasScaler::SizeFor(Screen::width(), Screen::height());
+}
+
+void SceneManager::FitCanvas() {
+    State& s = S();
+    if (!s.active || !s.active->canvas_) {
+        return;
+    }
+    // The lower left corner stays at the world's origin.
+    const Vec2 size = CanvasSize();
+    RectTransform* rt = s.active->canvas_->rectTransform();
+    rt->sizeDelta = size;
+    rt->anchoredPosition = size / 2;
 }
 
 Scene& SceneManager::Persistent() {

@@ -4,8 +4,12 @@
 //
 // Contract:
 // - A scene is a builder registered under its name; loading it makes a root
-//   "Canvas" (the 1280 x 720 reference canvas, landscape) and runs the
-//   builder with it inside one build (components get Awake when it is done).
+//   "Canvas" and runs the builder with it inside one build (components get
+//   Awake when it is done).
+// - The canvas has the screen's aspect (CanvasScaler.h): 1280 x 720 on a
+//   16:9 screen, wider or taller on others. It follows the screen whenever
+//   the screen changes (Screen::Set), so layouts anchored to its edges move
+//   with it.
 // - LoadScene destroys every object of the active scene and builds the new
 //   one. Called during a frame (from an update, a sequence, a tween or a
 //   button), the change happens at the end of that frame, so the code that
@@ -17,6 +21,7 @@
 //   with its own canvas, so code and tests can always build under "Canvas".
 
 #include "engine/Event.h"
+#include "engine/Math.h"
 
 #include <functional>
 #include <string>
@@ -31,8 +36,14 @@ class SceneManager {
 public:
     using Builder = std::function<void(GameObject& canvas)>;
 
+    // The canvas every scene is designed for; the real one is CanvasSize().
     static constexpr float kCanvasWidth = 1280;
     static constexpr float kCanvasHeight = 720;
+
+    // The size of the root "Canvas" for the screen as it is now.
+    static Vec2 CanvasSize();
+    // Sizes the active scene's canvas for the screen (Screen::Set calls it).
+    static void FitCanvas();
 
     static void Register(const std::string& name, Builder builder);
     static bool IsRegistered(const std::string& name);

@@ -1,5 +1,7 @@
 #include "engine/Screen.h"
 
+#include "engine/SceneManager.h"
+
 namespace engine {
 
 namespace {
@@ -25,6 +27,7 @@ void Screen::Set(int width, int height, float dpi) {
     g_width = width;
     g_height = height;
     g_dpi = dpi;
+    SceneManager::FitCanvas();
 }
 
 int Screen::sleepTimeout() {

@@ -4,8 +4,8 @@ namespace engine {
 
 // The device screen: size in pixels and dots per inch. The backend sets them
 // (the headless one from the test, 1280 x 720 at 160 dpi until told
-// otherwise); windows work in the 1280 x 720 reference canvas whatever the
-// screen is.
+// otherwise); the active scene's canvas takes the screen's aspect whenever
+// they change (SceneManager::FitCanvas).
 class Screen {
 public:
     static constexpr int kReferenceWidth = 1280;

@@ -257,6 +257,10 @@ int SdlRenderer::height() const {
     return h;
 }
 
+Letterbox SdlRenderer::letterbox() const {
+    return Letterbox::Fit(width(), height(), SceneManager::Active().Canvas()->rectTransform()->size());
+}
+
 Vec2 SdlRenderer::WindowToCanvas(float x, float y) const {
     float px = x, py = y;
     if (window_) {

@@ -8,8 +8,8 @@
 // by its own colour (a Sliced one keeps its sprite's frame at its own size) (a plain rectangle of that colour
 // when it has no sprite); a filled image shows fillAmount of itself; a text draws through the CJK font with
 // its markup, alignment and wrapping. Colours are never inherited: alpha 0 draws nothing whatever the parent
-// shows. What lies under a RectMask (a list view's cells) is clipped to it. The 1280 x 720 canvas is
-// letterboxed into the output.
+// shows. What lies under a RectMask (a list view's cells) is clipped to it. The canvas, which has the
+// screen's aspect, fills the output (Letterbox.h).
 //
 // Pictures of sprites that are gone (released resources) are given back at
 // the next frame after Resources::UnloadUnusedAssets, else once a second.
@@ -84,7 +84,8 @@ public:
     // Output size in pixels (a high-density window has more pixels than points).
     int width() const;
     int height() const;
-    Letterbox letterbox() const { return Letterbox::Fit(width(), height()); }
+    // The active scene's canvas in the output.
+    Letterbox letterbox() const;
     // A point of the window (in SDL's window coordinates) on the canvas.
     Vec2 WindowToCanvas(float x, float y) const;
     // Sets the engine's screen to the output's size; call after a resize.

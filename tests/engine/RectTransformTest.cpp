@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace engine;
 using engine::headless::Headless;
 
@@ -23,6 +25,50 @@ protected:
 
 TEST_F(RectTransformTest, TheCanvasIsTheReferenceRectangle) {
     EXPECT_EQ(canvas->rectTransform()->CanvasRect(), (Rect{0, 0, 1280, 720}));
+}
+
+TEST_F(RectTransformTest, TheCanvasTakesTheScreensAspectKeepingTheReferenceHeightOrWidth) {
+    struct Case {
+        int width, height;
+        Vec2 canvas;
+    };
+    const Case cases[] = {
+        {1280, 720, {1280, 720}},        {1920, 1080, {1280, 720}},
+        {2340, 1080, {1560, 720}}, // 19.5:9
+        {2400, 1080, {1600, 720}},       {1024, 768, {1280, 960}},
+        {2048, 1536, {1280, 960}},       // 4:3
+        {720, 1280, {1280, 2275.5556f}}, // upright
+        {1000, 1000, {1280, 1280}},      {0, 0, {1280, 720}},
+        {1280, 0, {1280, 720}}, // no area: the reference
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Headless::SetScreen(c.width, c.height, 160);
+        const Rect r = canvas->rectTransform()->CanvasRect();
+        EXPECT_FLOAT_EQ(r.x, 0);
+        EXPECT_FLOAT_EQ(r.y, 0);
+        EXPECT_FLOAT_EQ(r.width, c.canvas.x);
+        EXPECT_FLOAT_EQ(r.height, c.canvas.y);
+    }
+}
+
+TEST_F(RectTransformTest, EdgeAnchoredObjectsFollowTheScreenAndCentredOnesStayCentred) {
+    GameObject* corner = GameObject::Create("Corner", canvas);
+    RectTransform* c = corner->rectTransform();
+    c->anchorMin = c->anchorMax = c->pivot = {1, 1}; // the top right corner, 10 units in
+    c->anchoredPosition = {-10, -10};
+    c->sizeDelta = {80, 80};
+    GameObject* middle = GameObject::Create("Middle", canvas);
+    middle->rectTransform()->sizeDelta = {400, 300};
+    Headless::SetScreen(2340, 1080, 480);
+    EXPECT_EQ(c->CanvasRect(), (Rect{1470, 630, 80, 80}));
+    EXPECT_EQ(middle->rectTransform()->CanvasRect(), (Rect{580, 210, 400, 300}));
+    Headless::SetScreen(1024, 768, 160);
+    EXPECT_EQ(c->CanvasRect(), (Rect{1190, 870, 80, 80}));
+    EXPECT_EQ(middle->rectTransform()->CanvasRect(), (Rect{440, 330, 400, 300}));
+    // A scene built while the screen is already of another shape starts at its size.
+    SceneManager::Reset();
+    EXPECT_EQ(SceneManager::Active().Canvas()->rectTransform()->CanvasRect(), (Rect{0, 0, 1280, 960}));
 }
 
 TEST_F(RectTransformTest, AWindowStretchedOverTheCanvasLessTheBannerStrip) {

@@ -1,5 +1,5 @@
-// The canvas fitted into outputs of any size, and SDL's input events mapped
-// back onto it.
+// The canvas filling outputs of any shape, and SDL's input events mapped back
+// onto it.
 
 #include "RenderFixture.h"
 
@@ -13,9 +13,11 @@
 #include "engine/sdl/SdlInput.h"
 
 #include <SDL.h>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -28,72 +30,99 @@ struct Size {
     int height;
 };
 
-class Letterboxed : public RenderTest, public ::testing::WithParamInterface<Size> {};
+class CanvasFills : public RenderTest, public ::testing::WithParamInterface<Size> {};
 
-TEST_P(Letterboxed, CanvasIsCentredBetweenBlackBars) {
-    // Plain variables, not a structured binding: the lambdas below capture them.
+TEST_P(CanvasFills, TheWholeOutputWithNoBarAndEdgeAnchoredPartsReachTheEdges) {
     const int width = GetParam().width, height = GetParam().height;
     Output(width, height);
     Backdrop();
-    // Something hanging over the canvas's left edge stays off the bar.
+    // Something hanging over the canvas's left edge is cut at the output's edge.
     auto* over = Node("Over", *Canvas(), {0, 0}, {400, 40})->AddComponent<engine::Image>();
     over->rectTransform()->anchorMin = over->rectTransform()->anchorMax = {0, 0.5f};
     over->color = engine::Color::White();
+    // A square in the top right corner.
+    auto* corner = Node("Corner", *Canvas(), {0, 0}, {100, 100})->AddComponent<engine::Image>();
+    corner->rectTransform()->anchorMin = corner->rectTransform()->anchorMax =
+        corner->rectTransform()->pivot = {1, 1};
+    corner->color = {1, 0, 0, 1};
     const engine::Texture frame = Frame();
 
-    const float scale = std::min(width / 1280.0f, height / 720.0f);
-    const int canvas_w = static_cast<int>(std::lround(1280 * scale));
-    const int canvas_h = static_cast<int>(std::lround(720 * scale));
     const auto black = [](const Pixel& p) { return p.r == 0 && p.g == 0 && p.b == 0; };
-    const auto bar_sizes = [&](bool across) {
-        // Along the middle row (across) or the middle column: black, canvas, black.
-        const int n = across ? width : height;
-        int first = 0, last = 0;
-        while (first < n &&
-               black(across ? At(frame, first, height / 2 + 60) : At(frame, width * 3 / 4, first))) {
-            ++first;
-        }
-        while (last < n && black(across ? At(frame, width - 1 - last, height / 2 + 60)
-                                        : At(frame, width * 3 / 4, height - 1 - last))) {
-            ++last;
-        }
-        return std::pair{first, last};
-    };
-    const auto [left, right] = bar_sizes(true);
-    const auto [top, bottom] = bar_sizes(false);
-    EXPECT_NEAR(width - left - right, canvas_w, 1);
-    EXPECT_NEAR(height - top - bottom, canvas_h, 1);
-    EXPECT_LE(std::abs(left - right), 1);
-    EXPECT_LE(std::abs(top - bottom), 1);
-    // Every pixel of the bars is black, the white part included.
-    EXPECT_EQ(Count(frame, {0, 0, left, height}, black), left * height);
-    EXPECT_EQ(Count(frame, {0, 0, width, top}, black), top * width);
-    EXPECT_TRUE(IsBackdrop(At(frame, left, height / 2 + 60))) << "the canvas starts right after the bar";
-    EXPECT_EQ(At(frame, left + 2, height / 2).r, 255) << "the image reaches the canvas's edge";
+    EXPECT_EQ(Count(frame, {0, 0, width, height}, black), 0) << "no black bar anywhere";
+    for (const auto& [x, y] : {std::pair{0, height - 1}, {width - 1, height - 1}}) {
+        EXPECT_TRUE(IsBackdrop(At(frame, x, y)))
+            << "the bottom corner " << x << "," << y << " is the backdrop";
+    }
+    EXPECT_EQ(At(frame, width - 1, 0).r, 255) << "the corner square sits in the output's corner";
+    EXPECT_EQ(At(frame, width - 1, 0).g, 0);
+    EXPECT_EQ(At(frame, 0, height / 2).g, 255) << "the left-anchored image starts at the output's edge";
+    // Uniform scale: the square stays square.
+    const auto red = [](const Pixel& p) { return p.r == 255 && p.g == 0; };
+    const auto b = Bounds(frame, red);
+    ASSERT_TRUE(b);
+    EXPECT_NEAR(b->x1 - b->x0, b->y1 - b->y0, 1);
+    EXPECT_NEAR(b->y1 - b->y0, 100.0 * height / engine::SceneManager::CanvasSize().y, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, Letterboxed,
-                         ::testing::Values(Size{1280, 720}, Size{1001, 999}, Size{1203, 541},
-                                           Size{2400, 1080}, Size{641, 1201}),
+INSTANTIATE_TEST_SUITE_P(Outputs, CanvasFills,
+                         ::testing::Values(Size{1280, 720}, Size{2340, 1080}, Size{1024, 768},
+                                           Size{1001, 999}, Size{1203, 541}, Size{641, 1201}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
 
-// A button in the middle of the canvas of a letterboxed output of odd size.
+TEST_F(RenderTest, AtTheReferenceSizeOneCanvasUnitIsOnePixelAsBefore) {
+    Output(1280, 720);
+    Backdrop();
+    auto* middle = Node("Middle", *Canvas(), {0, 0}, {200, 100})->AddComponent<engine::Image>();
+    middle->color = engine::Color::White();
+    auto* corner = Node("Corner", *Canvas(), {-10, -10}, {80, 80})->AddComponent<engine::Image>();
+    corner->rectTransform()->anchorMin = corner->rectTransform()->anchorMax =
+        corner->rectTransform()->pivot = {1, 1};
+    corner->color = {1, 0, 0, 1};
+    const engine::Texture frame = Frame();
+    const auto white = [](const Pixel& p) { return p.r == 255 && p.g == 255 && p.b == 255; };
+    const auto red = [](const Pixel& p) { return p.r == 255 && p.g == 0 && p.b == 0; };
+    const auto w = Bounds(frame, white);
+    const auto r = Bounds(frame, red);
+    ASSERT_TRUE(w && r);
+    EXPECT_EQ((std::array{w->x0, w->y0, w->x1, w->y1}), (std::array{540, 310, 740, 410}));
+    EXPECT_EQ((std::array{r->x0, r->y0, r->x1, r->y1}), (std::array{1190, 10, 1270, 90}));
+    EXPECT_EQ(Count(frame, {0, 0, 1280, 720}, white), 200 * 100);
+    EXPECT_EQ(Count(frame, {0, 0, 1280, 720}, [](const Pixel& p) { return IsBackdrop(p, 0); }),
+              1280 * 720 - 200 * 100 - 80 * 80);
+}
+
+// A button in the middle of the canvas and one in its top right corner, on an
+// output of any shape.
 class PointerMapping : public RenderTest {
 protected:
-    static constexpr int kWidth = 1001, kHeight = 999;
-
     void SetUp() override {
         RenderTest::SetUp();
-        Output(kWidth, kHeight);
+        Open(1001, 999);
+    }
+
+    void Open(int width, int height) {
+        width_ = width;
+        height_ = height;
+        input_.reset();
+        engine::headless::Headless::Reset();
+        Output(width, height);
         input_ = std::make_unique<engine::SdlInput>(*renderer_);
-        auto* image = Node("Button", *Canvas(), {0, 0}, {200, 100})->AddComponent<engine::Image>();
-        button_ = image->gameObject()->AddComponent<engine::Button>();
-        button_->targetGraphic = image;
-        button_->onClick.AddListener([this] { ++clicks_; });
+        button_ = Add_Button("Button", {0, 0}, {0.5f, 0.5f}, clicks_);
+        corner_ = Add_Button("Corner", {-20, -20}, {1, 1}, corner_clicks_);
         engine::headless::Headless::Step();
+    }
+
+    engine::Button* Add_Button(const char* name, Vec2 at, Vec2 anchor, int& clicks) {
+        auto* image = Node(name, *Canvas(), at, {200, 100})->AddComponent<engine::Image>();
+        image->rectTransform()->anchorMin = image->rectTransform()->anchorMax =
+            image->rectTransform()->pivot = anchor;
+        auto* button = image->gameObject()->AddComponent<engine::Button>();
+        button->targetGraphic = image;
+        button->onClick.AddListener([&clicks] { ++clicks; });
+        return button;
     }
 
     void TearDown() override {
@@ -105,6 +134,8 @@ protected:
 
     // The output pixel of a canvas point.
     Vec2 Pixel(Vec2 canvas) const { return renderer_->letterbox().ToPixels(canvas); }
+    // The middle of the canvas.
+    static Vec2 Middle() { return engine::SceneManager::CanvasSize() / 2; }
 
     void Mouse(Uint32 type, Vec2 pixel) {
         SDL_Event e{};
@@ -119,8 +150,8 @@ protected:
         SDL_Event e{};
         e.type = type;
         e.tfinger.fingerId = id;
-        e.tfinger.x = pixel.x / kWidth;
-        e.tfinger.y = pixel.y / kHeight;
+        e.tfinger.x = pixel.x / static_cast<float>(width_);
+        e.tfinger.y = pixel.y / static_cast<float>(height_);
         input_->Handle(e);
     }
 
@@ -134,44 +165,70 @@ protected:
 
     std::unique_ptr<engine::SdlInput> input_;
     engine::Button* button_ = nullptr;
+    engine::Button* corner_ = nullptr;
     int clicks_ = 0;
+    int corner_clicks_ = 0;
+    int width_ = 0, height_ = 0;
 };
 
 struct Spot {
     const char* name;
-    Vec2 canvas; // a point of the canvas
-    Vec2 nudge;  // then moved by this many output pixels
+    Vec2 from_middle; // a point of the canvas, from its middle
+    Vec2 nudge;       // then moved by this many output pixels
     int clicks;
 };
 
-class ClickAt : public PointerMapping, public ::testing::WithParamInterface<Spot> {};
+class ClickAt : public PointerMapping, public ::testing::WithParamInterface<std::tuple<Size, Spot>> {};
 
 TEST_P(ClickAt, ClicksTheButtonOnlyOverIt) {
-    const Spot& s = GetParam();
-    const Vec2 at = Pixel(s.canvas) + s.nudge;
+    const auto& [size, s] = GetParam();
+    Open(size.width, size.height);
+    const Vec2 at = Pixel(Middle() + s.from_middle) + s.nudge;
     EXPECT_EQ(ClickWithMouse(at, at), s.clicks);
+    EXPECT_EQ(corner_clicks_, 0);
 }
 
-// The button spans canvas x 540..740 and y 310..410.
-INSTANTIATE_TEST_SUITE_P(Spots, ClickAt,
-                         ::testing::Values(Spot{"Centre", {640, 360}, {0, 0}, 1},
-                                           Spot{"InsideTheRightEdge", {740, 360}, {-2, 0}, 1},
-                                           Spot{"OutsideTheRightEdge", {740, 360}, {2, 0}, 0},
-                                           Spot{"InsideTheTopEdge", {640, 410}, {0, 2}, 1},
-                                           Spot{"OutsideTheTopEdge", {640, 410}, {0, -2}, 0},
-                                           Spot{"OutsideTheLowerLeftCorner", {540, 310}, {-2, 2}, 0},
-                                           Spot{"InTheBarAboveTheCanvas", {640, 720}, {0, -20}, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The button spans 100 units either side of the middle and 50 above and below.
+INSTANTIATE_TEST_SUITE_P(
+    Spots, ClickAt,
+    ::testing::Combine(::testing::Values(Size{2340, 1080}, Size{1024, 768}, Size{1001, 999}),
+                       ::testing::Values(Spot{"Centre", {0, 0}, {0, 0}, 1},
+                                         Spot{"InsideTheRightEdge", {100, 0}, {-2, 0}, 1},
+                                         Spot{"OutsideTheRightEdge", {100, 0}, {2, 0}, 0},
+                                         Spot{"InsideTheTopEdge", {0, 50}, {0, 2}, 1},
+                                         Spot{"OutsideTheTopEdge", {0, 50}, {0, -2}, 0},
+                                         Spot{"OutsideTheLowerLeftCorner", {-100, -50}, {-2, 2}, 0})),
+    [](const auto& info) {
+        const Size& size = std::get<0>(info.param);
+        return std::to_string(size.width) + "x" + std::to_string(size.height) + "_" +
+               std::get<1>(info.param).name;
+    });
+
+TEST_F(PointerMapping, ATapInTheOutputsCornerReachesTheCornerButtonOnEveryShape) {
+    for (const Size size : {Size{2340, 1080}, Size{1024, 768}, Size{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Open(size.width, size.height);
+        // 30 canvas units in from the top right corner, where the button lies 20 in.
+        const float scale = static_cast<float>(size.height) / engine::SceneManager::CanvasSize().y;
+        const Vec2 at{static_cast<float>(size.width) - 30 * scale, 30 * scale};
+        Mouse(SDL_MOUSEBUTTONDOWN, at);
+        Mouse(SDL_MOUSEBUTTONUP, at);
+        engine::headless::Headless::Step();
+        EXPECT_EQ(corner_clicks_, 1);
+        EXPECT_EQ(clicks_, 0);
+        corner_clicks_ = 0;
+    }
+}
 
 TEST_F(PointerMapping, ReleasedOffTheButtonIsNoClick) {
-    EXPECT_EQ(ClickWithMouse(Pixel({640, 360}), Pixel({900, 360})), 0);
+    EXPECT_EQ(ClickWithMouse(Pixel(Middle()), Pixel(Middle() + Vec2{260, 0})), 0);
 }
 
 TEST_F(PointerMapping, ATouchClicksAndASecondFingerDoesNotMoveThePointer) {
-    Finger(SDL_FINGERDOWN, 7, Pixel({640, 360}));
+    Finger(SDL_FINGERDOWN, 7, Pixel(Middle()));
     Finger(SDL_FINGERDOWN, 8, Pixel({100, 100})); // a second finger, elsewhere
     Finger(SDL_FINGERUP, 8, Pixel({100, 100}));
-    Finger(SDL_FINGERUP, 7, Pixel({650, 365}));
+    Finger(SDL_FINGERUP, 7, Pixel(Middle() + Vec2{10, 5}));
     engine::headless::Headless::Step();
     EXPECT_EQ(clicks_, 1);
     // SDL's mouse copies of the touch are not a second click.
@@ -213,7 +270,8 @@ TEST_F(PointerMapping, TypedTextAndItsKeysReachTheFocusedField) {
     std::string ended;
     field->onEndEdit.AddListener([&](const std::string& text) { ended = text; });
     engine::headless::Headless::Step();
-    EXPECT_EQ(ClickWithMouse(Pixel({640, 160}), Pixel({640, 160})), 0) << "the button is elsewhere";
+    EXPECT_EQ(ClickWithMouse(Pixel(Middle() + Vec2{0, -200}), Pixel(Middle() + Vec2{0, -200})), 0)
+        << "the button is elsewhere";
     ASSERT_TRUE(field->isFocused());
     // An IME commits composed text as one text event.
     for (const char* typed : {"王小", "明", "X"}) {
@@ -290,6 +348,7 @@ TEST_F(PointerMapping, TheImesCompositionShowsAfterTheTextAndIsNeverPartOfIt) {
 
     // The composition is drawn after the text (the button's white aside).
     button_->gameObject()->SetActive(false);
+    corner_->gameObject()->SetActive(false);
     const auto ink_right = [&] {
         const engine::Texture frame = Frame();
         const auto b =
@@ -400,11 +459,11 @@ TEST_F(ResizedWindow, CanvasFollowsTheNewSizeAndThePointerStillHitsTheButton) {
     EXPECT_EQ(renderer_->width(), 1001);
     EXPECT_EQ(renderer_->height(), 999);
     EXPECT_EQ(engine::Screen::width(), 1001);
+    EXPECT_EQ(engine::SceneManager::CanvasSize(), (Vec2{1280, 1280 * 999 / 1001.0f}));
     const engine::Texture frame = Frame();
     EXPECT_EQ(frame.width, 1001);
-    const auto black = [](const Pixel& p) { return p.r == 0 && p.g == 0 && p.b == 0; };
-    EXPECT_TRUE(black(At(frame, 500, 100))) << "a bar above the canvas";
-    EXPECT_TRUE(IsBackdrop(At(frame, 500, 250)));
+    EXPECT_TRUE(IsBackdrop(At(frame, 500, 0))) << "the canvas reaches the top, no bar";
+    EXPECT_TRUE(IsBackdrop(At(frame, 500, 998)));
     // The window's centre is the button's.
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event e{};

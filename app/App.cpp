@@ -143,6 +143,9 @@ private:
             std::cerr << "tessaro: nothing to draw on\n";
             return false;
         }
+        if (options_.headless && options_.audio) {
+            engine::SdlMixer::Open();
+        }
         renderer_->UpdateScreen();
         if (options_.screenshot_dir) {
             std::error_code ec;

@@ -71,6 +71,10 @@ void AppOptions::Declare(program::ProgramOptions& parser) {
     cli.add_flag("--fullscreen", fullscreen, "Fills the screen (F11 or Alt+Enter switches while running)");
     cli.add_flag("--headless", headless,
                  "No window and no sound: the frames are drawn offscreen (no display needed)");
+    cli.add_flag("--audio", audio,
+                 "With --headless: plays and records through SDL's audio all the same (SDL_AUDIODRIVER=disk "
+                 "records from the raw 16-bit samples of SDL_DISKAUDIOFILEIN and writes the sound to "
+                 "SDL_DISKAUDIOFILE)");
     Path_Option(cli, "--screenshot", screenshot, "FILE.png", "Writes the last frame drawn to the file (PNG)");
     Path_Option(cli, "--screenshot-dir", screenshot_dir, "DIR",
                 "Writes one frame a second into the folder (frame-0060.png, ...)");
@@ -104,14 +108,15 @@ void AppOptions::Declare(program::ProgramOptions& parser) {
            "How a window draws: auto (the graphics card when there is one), gpu, software (default: auto)")
         ->type_name("auto|gpu|software")
         ->check(CLI::IsMember({"auto", "gpu", "software"}).description(""));
-    auto* script_option = cli.add_option_function<std::string>(
-                                 "--script", [this](const std::string& v) { script = v; },
-                                 "Runs the commands of the file (- for standard input) until quit or its "
-                                 "end: wait, wait-scene, "
-                                 "wait-active, wait-gone, wait-log, wait-text, tap, key back, type, dump, "
-                                 "screenshot, quit; frames "
-                                 "at 60 a second of real time")
-                              ->type_name("FILE|-");
+    auto* script_option =
+        cli.add_option_function<std::string>(
+               "--script", [this](const std::string& v) { script = v; },
+               "Runs the commands of the file (- for standard input) until quit or its "
+               "end: wait, wait-scene, "
+               "wait-active, wait-gone, wait-log, wait-text, wait-sprite, tap, hold, key back, type, dump, "
+               "screenshot, quit; frames "
+               "at 60 a second of real time")
+            ->type_name("FILE|-");
     script_option->excludes("--frames");
     cli.add_flag("--fast", fast, "With --script: frames as fast as they go, on the game's clock of 1/60 s")
         ->needs(script_option);

@@ -27,6 +27,7 @@ struct AppOptions {
     int height = 720;
     bool fullscreen = false;
     bool headless = false;
+    bool audio = false;                                  // --audio: SDL's sound and microphone also headless
     std::optional<std::filesystem::path> screenshot;     // the last frame, as PNG
     std::optional<std::filesystem::path> screenshot_dir; // one PNG a second
     int frames = -1;                                     // -1: until quit (headless: 60)

@@ -4,6 +4,7 @@
 #include "lobby/TTitle_Window.h"
 #include "profile/TProFile_Window.h"
 #include "voice/TUser_Chat_Voice_Panel.h"
+#include "voice/TVoice_Button.h"
 #include "voice/TVoice_Window.h"
 
 namespace app {
@@ -16,6 +17,9 @@ void Game_Windows::Register() {
     TTitle_Window::Show_Chat_Voice = [](const TUser& user, const std::string& voice_url) {
         if (TUser_Chat_Voice_Panel* panel = TUser_Chat_Voice_Panel::Instance())
             panel->Show(user, voice_url);
+    };
+    TTitle_Window::Add_Talk_Button = [](engine::GameObject& root) {
+        TVoice_Button::Add(root, "Talk_Button", TTitle_Window::kTalk_Button_Position);
     };
 }
 

@@ -19,26 +19,6 @@ namespace {
 
 using engine::GameObject;
 
-// A picture from the assets by the path the game loads it with
-// ("UI/Dialog"); any other (a downloaded one) by its name.
-std::optional<std::string> Sprite_Of(const GameObject& o) {
-    const auto* image = o.GetComponent<engine::Image>();
-    if (!image || !image->sprite) {
-        return std::nullopt;
-    }
-    const std::filesystem::path& file = image->sprite->file();
-    const std::filesystem::path& assets = engine::Resources::AssetsFolder();
-    if (!file.empty() && !assets.empty()) {
-        const std::filesystem::path relative = file.lexically_relative(assets);
-        if (!relative.empty() && *relative.begin() != "..") {
-            return relative.parent_path().empty()
-                       ? relative.stem().string()
-                       : (relative.parent_path() / relative.stem()).generic_string();
-        }
-    }
-    return image->sprite->name();
-}
-
 bool Interactable(const GameObject& o) {
     for (std::size_t i = 0; i < o.componentCount(); ++i) {
         if (auto* s = GameObject::ComponentAs<engine::Selectable>(o.GetComponentAt(i));
@@ -96,7 +76,7 @@ void Write_Object(net::JsonWriter& out, GameObject& o) {
     out.Bool(Interactable(o));
     Write_Rect(out, o.rectTransform()->CanvasRect());
     Write_Or_Null(out, "text", SceneDump::Text_Of(o));
-    Write_Or_Null(out, "sprite", Sprite_Of(o));
+    Write_Or_Null(out, "sprite", SceneDump::Sprite_Of(o));
     const auto* graphic = o.GetComponent<engine::Graphic>();
     Write_Or_Null(out, "alpha", graphic ? std::optional<float>(graphic->color.a) : std::nullopt);
     out.Key("children");
@@ -105,6 +85,24 @@ void Write_Object(net::JsonWriter& out, GameObject& o) {
 }
 
 } // namespace
+
+std::optional<std::string> SceneDump::Sprite_Of(const GameObject& o) {
+    const auto* image = o.GetComponent<engine::Image>();
+    if (!image || !image->sprite) {
+        return std::nullopt;
+    }
+    const std::filesystem::path& file = image->sprite->file();
+    const std::filesystem::path& assets = engine::Resources::AssetsFolder();
+    if (!file.empty() && !assets.empty()) {
+        const std::filesystem::path relative = file.lexically_relative(assets);
+        if (!relative.empty() && *relative.begin() != "..") {
+            return relative.parent_path().empty()
+                       ? relative.stem().string()
+                       : (relative.parent_path() / relative.stem()).generic_string();
+        }
+    }
+    return image->sprite->name();
+}
 
 std::optional<std::string> SceneDump::Text_Of(const GameObject& o) {
     if (const auto* text = o.GetComponent<engine::Text>()) {

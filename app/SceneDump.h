@@ -25,6 +25,10 @@ public:
     // The text an object shows: its Text's visible characters, else its
     // text field's contents; none for an object without either.
     static std::optional<std::string> Text_Of(const engine::GameObject& object);
+    // The picture an object shows: a picture of the assets by the path the
+    // game loads it with ("UI/Dialog"), any other (a downloaded one) by its
+    // name; none for an object without a picture.
+    static std::optional<std::string> Sprite_Of(const engine::GameObject& object);
 };
 
 } // namespace app

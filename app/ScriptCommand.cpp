@@ -115,7 +115,10 @@ constexpr Form kForms[] = {
     {"wait-log", Verb::Wait_Log, Target::None, Rest::Text_Then_Seconds, "wait-log TEXT [SECONDS]"},
     {"wait-text", Verb::Wait_Text, Target::Required, Rest::Text_Then_Seconds,
      "wait-text PATH TEXT [SECONDS]"},
+    {"wait-sprite", Verb::Wait_Sprite, Target::Required, Rest::Text_Then_Seconds,
+     "wait-sprite PATH TEXT [SECONDS]"},
     {"tap", Verb::Tap, Target::Required, Rest::Nothing, "tap PATH"},
+    {"hold", Verb::Hold, Target::Required, Rest::Seconds, "hold PATH SECONDS"},
     {"key", Verb::Key, Target::Required, Rest::Nothing, "key back"},
     {"type", Verb::Type, Target::Required, Rest::Text, "type PATH TEXT"},
     {"dump", Verb::Dump, Target::Optional, Rest::Nothing, "dump [PATH]"},
@@ -182,6 +185,7 @@ bool ScriptCommand::Is_Wait() const {
     case Verb::Wait_Gone:
     case Verb::Wait_Log:
     case Verb::Wait_Text:
+    case Verb::Wait_Sprite:
         return true;
     default:
         return false;

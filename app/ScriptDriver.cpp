@@ -59,7 +59,7 @@ std::string Unreached(GameObject& object, engine::Vec2 point) {
 // Input frames of a command: tap = press and release; type = press and
 // release, then the text; key = the key. The press and the release share a
 // frame, so that a window still moving into place cannot slide the button
-// away between them.
+// away between them. A hold lasts its time instead (its release ends it).
 int Input_Frames(ScriptCommand::Verb verb) {
     switch (verb) {
     case ScriptCommand::Verb::Type:
@@ -158,6 +158,12 @@ void ScriptDriver::After_Frame() {
         }
         return;
     }
+    if (run.command.verb == Verb::Hold) {
+        if (run.released) {
+            Complete();
+        }
+        return;
+    }
     if (run.command.verb == Verb::Screenshot && !run.shot_saved) {
         Fail(1, run.command.written + ": cannot write " + run.command.target);
     } else if (run.frames >= Input_Frames(run.command.verb)) {
@@ -209,6 +215,7 @@ void ScriptDriver::Start(ScriptCommand command) {
         return;
     }
     case Verb::Tap:
+    case Verb::Hold:
     case Verb::Type:
         if (!Start_Press(run, c.verb == Verb::Type)) {
             return;
@@ -266,6 +273,16 @@ void ScriptDriver::Inject_Input(Running& run) {
             Inject(Type::Text, run.point, run.command.text);
         }
         break;
+    case Verb::Hold:
+        // Pressed on the first frame, let go at the same point once the time
+        // is up (whatever has moved under it since, as with a finger).
+        if (run.frames == 0) {
+            Inject(Type::PointerDown, run.point);
+        } else if (Elapsed(run) >= run.command.seconds) {
+            Inject(Type::PointerUp, run.point);
+            run.released = true;
+        }
+        break;
     case Verb::Key:
         if (run.frames == 0) {
             engine::InputEvent e;
@@ -293,6 +310,12 @@ ScriptDriver::Check ScriptDriver::Checked(const ScriptCommand& c) {
     }
     const std::string path = engine::Fault::PathOf(found.object);
     const bool active = found.object->activeInHierarchy();
+    if (c.verb == Verb::Wait_Sprite) {
+        const auto sprite = SceneDump::Sprite_Of(*found.object);
+        return {active && sprite && sprite->find(c.text) != std::string::npos,
+                sprite ? path + (active ? "" : " (not active)") + " shows the picture " + Quoted(*sprite)
+                       : path + " shows no picture"};
+    }
     if (c.verb == Verb::Wait_Text) {
         const auto text = SceneDump::Text_Of(*found.object);
         return {active && text && text->find(c.text) != std::string::npos,

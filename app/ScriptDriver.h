@@ -81,6 +81,7 @@ private:
         engine::Weak<engine::GameObject> object;
         engine::Vec2 point;
         bool shot_saved = false;
+        bool released = false;       // a hold's release has gone in
         std::size_t log_checked = 0; // the number (from the first line ever) of the next line to look at
     };
 

@@ -105,6 +105,8 @@ TTitle_Window* TTitle_Window::Build(GameObject& canvas) {
     TRoom_Plane::Build(*root);
     UiKit::Label(*root, Names::BundleVersion_Text, {540, -340}, {200, 30}, 20, UiKit::kLight,
                  engine::TextAnchor::MiddleRight);
+    if (Add_Talk_Button)
+        Add_Talk_Button(*root);
     return root->AddComponent<TTitle_Window>();
 }
 

@@ -58,6 +58,9 @@ public:
     static inline std::function<void()> Open_ProFile_Editor;
     // The lobby's card that plays a voice message of another player.
     static inline std::function<void(const TUser& user, const std::string& voice_url)> Show_Chat_Voice;
+    // Puts the talk button (hold to record a voice message) under the window's root.
+    static inline std::function<void(engine::GameObject& root)> Add_Talk_Button;
+    static constexpr engine::Vec2 kTalk_Button_Position{575, -275};
 
     engine::Button* HowToPlay_Button = nullptr;
     engine::Text* Chip_Text = nullptr;

@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         // One word of text is the text, even when it is a number.
         Line{"wait-text Canvas/Chip_Text 52000", Verb::Wait_Text, "Canvas/Chip_Text", "52000", 10},
         Line{"wait-text Canvas/Chip_Text 52000 4", Verb::Wait_Text, "Canvas/Chip_Text", "52000", 4},
+        Line{"wait-sprite Canvas/Photo /photo/ 3", Verb::Wait_Sprite, "Canvas/Photo", "/photo/", 3},
+        Line{"hold Canvas/Talk_Button 2.5", Verb::Hold, "Canvas/Talk_Button", "", 2.5},
         Line{"wait-log Next: Ret_Login 15", Verb::Wait_Log, "", "Next: Ret_Login", 15},
         // A quoted last word is text.
         Line{"wait-log round \"2\"", Verb::Wait_Log, "", "round 2", 10},
@@ -68,6 +70,7 @@ TEST(ScriptCommand, LinesThatAreNotCommandsSayWhy) {
         {"wait-scene Title later", "usage: wait-scene NAME [SECONDS]"},
         {"tap", "usage: tap PATH"},
         {"tap A B", "usage: tap PATH"},
+        {"hold Canvas/Talk_Button", "usage: hold PATH SECONDS"},
         {"key home", "usage: key back"},
         {"type Canvas/Field", "usage: type PATH TEXT"},
         {"wait-log", "usage: wait-log TEXT [SECONDS]"},

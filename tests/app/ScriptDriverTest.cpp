@@ -6,12 +6,15 @@
 #include "engine/Button.h"
 #include "engine/Component.h"
 #include "engine/Debug.h"
+#include "engine/EventTrigger.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "engine/Sprite.h"
 #include "engine/Text.h"
+#include "engine/Texture.h"
 #include "engine/headless/Headless.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +67,20 @@ private:
     int frames_ = 0;
 };
 
+// Shows a downloaded picture from its 20th frame on.
+class Late_Picture : public engine::Component {
+protected:
+    void Update() override {
+        if (++frames_ == 20) {
+            gameObject()->GetComponent<engine::Image>()->sprite = engine::Sprite::FromTexture(
+                "https://127.0.0.1/photo/0badf00d.jpg", std::make_shared<engine::Texture>(2, 2));
+        }
+    }
+
+private:
+    int frames_ = 0;
+};
+
 engine::InputField* Field(GameObject* parent, const std::string& name, engine::Vec2 at) {
     GameObject* o = Place(parent, name, at, {200, 50});
     o->AddComponent<engine::Image>();
@@ -78,7 +95,8 @@ engine::InputField* Field(GameObject* parent, const std::string& name, engine::V
 //   Panel / Row (hidden) / Go_Button, Panel / Row / Go_Button, Panel / Name_Field
 //   Covered_Button and Covered_Field under Cover (a picture in front of them)
 //   Off_Button (hidden), Dull_Button (not interactable), Next_Button (loads the
-//   second scene), Status_Text "ready <b>now</b>"
+//   second scene), Status_Text "ready <b>now</b>", Talk_Button (logs its press
+//   and release), Photo (no picture until its 20th frame)
 void Build(GameObject& canvas) {
     GameObject* panel = Place(&canvas, "Panel", {0, 0}, {1280, 720});
     GameObject* hidden_row = Place(panel, "Row", {0, 0}, {640, 360});
@@ -97,6 +115,14 @@ void Build(GameObject& canvas) {
     });
     auto* status = Place(&canvas, "Status_Text", {600, 20}, {300, 40})->AddComponent<engine::Text>();
     status->text = "ready <b>now</b>";
+    GameObject* talk = Place(&canvas, "Talk_Button", {700, 600}, {100, 60});
+    talk->AddComponent<engine::Image>();
+    auto* trigger = talk->AddComponent<engine::EventTrigger>();
+    trigger->onPointerDown.AddListener([](const engine::PointerEvent&) { engine::Debug::Log("Talk down"); });
+    trigger->onPointerUp.AddListener([](const engine::PointerEvent&) { engine::Debug::Log("Talk up"); });
+    GameObject* photo = Place(&canvas, "Photo", {900, 600}, {60, 60});
+    photo->AddComponent<engine::Image>()->raycastTarget = false;
+    photo->AddComponent<Late_Picture>();
     canvas.AddComponent<Frame_Logger>();
 }
 
@@ -216,6 +242,24 @@ TEST_F(ScriptDriverTest, WaitsCountFramesOfTheFixedClock) {
     EXPECT_EQ(timed_out.code, 1);
 }
 
+TEST_F(ScriptDriverTest, HoldPressesForItsTimeThenLetsGo) {
+    const Ran ran = Run("hold Canvas/Talk_Button 0.5\nwait-log \"Talk up\" 0\n");
+    EXPECT_EQ(ran.code, 0) << ran.out;
+    const auto at = [&ran](const char* line) { return ran.out.find(std::string("log: ") + line + "\n"); };
+    // Pressed in the first frame, let go in the frame after 0.5 s (30 frames).
+    ASSERT_NE(at("Talk down"), std::string::npos) << ran.out;
+    ASSERT_NE(at("Talk up"), std::string::npos) << ran.out;
+    EXPECT_LT(at("Talk down"), at("Frame 2"));
+    EXPECT_GT(at("Talk up"), at("Frame 30"));
+    EXPECT_EQ(ran.frames, 31);
+}
+
+TEST_F(ScriptDriverTest, WaitSpriteSeesAPictureByItsName) {
+    const Ran ran = Run("wait-sprite Canvas/Photo /photo/0badf00d 1\n");
+    EXPECT_EQ(ran.code, 0) << ran.out;
+    EXPECT_EQ(ran.frames, 20);
+}
+
 TEST_F(ScriptDriverTest, SceneChangesArePrintedAndAwaited) {
     const Ran ran = Run("tap Canvas/Next_Button\nwait-scene Script/Second 1\nwait-active Canvas/Second 0\n");
     EXPECT_EQ(ran.code, 0) << ran.out;
@@ -254,6 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"TextNeverShows", "wait-text Canvas/Status_Text <b> 0.1\n", 1,
                 "script: line 1: wait-text Canvas/Status_Text <b> 0.1 timed out after 0.1 s\n"
                 "script: line 1: last seen: Canvas/Status_Text shows \"ready now\"\n"},
+        Failing{"PictureNeverShows", "wait-sprite Canvas/Photo UI/ 0.1\n", 1,
+                "script: line 1: wait-sprite Canvas/Photo UI/ 0.1 timed out after 0.1 s\n"
+                "script: line 1: last seen: Canvas/Photo shows no picture\n"},
         Failing{"StillActive", "wait-gone Canvas/Panel 0.1 # a comment\n", 1,
                 "script: line 1: wait-gone Canvas/Panel 0.1 timed out after 0.1 s\n"
                 "script: line 1: last seen: Canvas/Panel is active\n"},

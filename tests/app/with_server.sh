@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a command against a fresh development server:  with_server.sh TESSARO_SERVER COMMAND [ARGS...]
 # The server gets its own data folder, free ports and time limits of 2 s; the command gets
-# "--host 127.0.0.1 --port PORT --upload-port PORT --ca-file CA" after its own arguments, and its exit code is this one's.
+# "--host 127.0.0.1 --port PORT --upload-port PORT --ca-file CA" after its own arguments and the server's data
+# folder in TESSARO_SERVER_DATA, and its exit code is this one's.
 set -u
 server=$1
 shift
@@ -18,4 +19,4 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "FAILED: the development server did not start"; cat "$dir/err"; exit 1; }
 upload=$(sed -n 's/.* and 127\.0\.0\.1:\([0-9]*\) (uploads.*/\1/p' "$dir/out")
-"$@" --host 127.0.0.1 --port "$port" --upload-port "$upload" --ca-file "$dir/data/tls/ca.pem"
+TESSARO_SERVER_DATA="$dir/data" "$@" --host 127.0.0.1 --port "$port" --upload-port "$upload" --ca-file "$dir/data/tls/ca.pem"

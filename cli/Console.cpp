@@ -66,7 +66,7 @@ Console::Console(std::ostream& out) : FOut(out), FNext_Frame(Clock::now()) {
         char* end = nullptr;
         const double seconds = std::strtod(cmd.Words[0].c_str(), &end);
         if (*end != '\0' || !(seconds >= 0) || seconds > 86400) {
-            throw Command_Error("wait: bad number of seconds \"" + cmd.Words[0] + "\"");
+            throw Command_Error("bad number of seconds \"" + cmd.Words[0] + "\"");
         }
         c.Run_Frames(seconds);
     });
@@ -81,7 +81,7 @@ Console::Console(std::ostream& out) : FOut(out), FNext_Frame(Clock::now()) {
                     }
                     const auto it = c.States().find(cmd.Words[0]);
                     if (it == c.States().end()) {
-                        throw Command_Error("state: unknown area \"" + cmd.Words[0] + "\" (" + areas + ")");
+                        throw Command_Error("unknown area \"" + cmd.Words[0] + "\" (" + areas + ")");
                     }
                     c.Print("state", it->second());
                 });
@@ -97,15 +97,23 @@ void Console::Add_State(const std::string& name, State_Printer printer) {
 }
 
 std::string Console::Usage() const {
-    std::size_t width = 0;
+    std::vector<std::pair<std::string, std::string>> rows;
     for (const auto& [name, entry] : FCommands) {
-        width = std::max(width, name.size() + 1 + entry.Arguments.size());
+        rows.emplace_back(entry.Arguments.empty() ? name : name + " " + entry.Arguments, entry.Description);
+    }
+    return Columns(rows) + FNotes;
+}
+
+std::string Console::Columns(const std::vector<std::pair<std::string, std::string>>& rows,
+                             const std::string& indent) {
+    std::size_t width = 0;
+    for (const auto& row : rows) {
+        width = std::max(width, row.first.size());
     }
     std::string out;
-    for (const auto& [name, entry] : FCommands) {
-        std::string head = entry.Arguments.empty() ? name : name + " " + entry.Arguments;
+    for (auto [head, text] : rows) {
         head.resize(width, ' ');
-        out += head + "  " + entry.Description + "\n";
+        out += indent + head + "  " + text + "\n";
     }
     return out;
 }
@@ -154,7 +162,16 @@ bool Console::Execute(const std::string& line) {
     if (it == FCommands.end()) {
         throw Command_Error("unknown command \"" + cmd.Name + "\" (try help)");
     }
-    it->second.Fn(*this, cmd);
+    try {
+        it->second.Fn(*this, cmd);
+    } catch (const Command_Error& e) {
+        // Every error names its command, also one thrown by a shared argument reader.
+        const std::string what = e.what();
+        if (what.starts_with(cmd.Name + ":")) {
+            throw;
+        }
+        throw Command_Error(cmd.Name + ": " + what);
+    }
     return FExit_Code < 0;
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -24,7 +25,8 @@ struct Command_Line {
     std::string Rest_After(std::size_t n) const;
 };
 
-// A command that cannot be carried out; Run prints "error: <what>".
+// A command that cannot be carried out; Run prints "error: <command>: <what>"
+// (Execute puts the command's name in front unless the text begins with it).
 class Command_Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -76,8 +78,13 @@ public:
     // Ends Run with this exit code after the current command.
     void Exit(int code);
 
-    // The usage lines of every command.
+    // Text that "help" prints after the commands, one or more whole lines.
+    void Add_Notes(const std::string& lines) { FNotes += lines; }
+    // The usage lines of every command, then the notes.
     std::string Usage() const;
+    // One line per row: the first column padded to the widest, two spaces, the second.
+    static std::string Columns(const std::vector<std::pair<std::string, std::string>>& rows,
+                               const std::string& indent = "");
     const std::map<std::string, State_Printer>& States() const { return FStates; }
 
 private:
@@ -96,6 +103,7 @@ private:
     std::mutex FOut_Lock;
     std::map<std::string, Entry> FCommands;
     std::map<std::string, State_Printer> FStates;
+    std::string FNotes;
     Frame_Fn FFrame;
     std::chrono::steady_clock::time_point FNext_Frame;
     int FExit_Code = -1;

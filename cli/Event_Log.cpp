@@ -1,5 +1,6 @@
 #include "cli/Event_Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace cli {
@@ -67,47 +68,61 @@ void Event_Log::On_Event(const TEventArgs& e) {
 void Event_Log::Add_Commands() {
     FConsole.Add_Command(
         "wait-event", "EVENT_NAME [SECONDS]",
-        "run frames until that event is delivered (default 10 s); one delivered since the last wait-event "
-        "counts",
-        [this](Console& c, const Command_Line& cmd) {
-            if (cmd.Words.empty() || cmd.Words.size() > 2) {
-                throw Command_Error("usage: wait-event EVENT_NAME [SECONDS]");
-            }
-            const auto id = Find_ID(cmd.Words[0]);
-            if (!id) {
-                throw Command_Error("wait-event: unknown event \"" + cmd.Words[0] + "\"");
-            }
-            double seconds = Default_Wait_Seconds;
-            if (cmd.Words.size() == 2) {
-                char* end = nullptr;
-                seconds = std::strtod(cmd.Words[1].c_str(), &end);
-                if (*end != '\0' || !(seconds >= 0) || seconds > 86400) {
-                    throw Command_Error("wait-event: bad number of seconds \"" + cmd.Words[1] + "\"");
-                }
-            }
-            // An event delivered since the last wait-event counts too (it may
-            // have come while the commands in between ran).
-            const auto found = [this, id] {
-                for (std::size_t i = FWaited; i < FDelivered.size(); ++i) {
-                    if (FDelivered[i] == *id) {
-                        FWaited = i + 1;
-                        return true;
-                    }
-                }
-                return false;
-            };
-            if (!found() && !c.Run_Frames_Until(found, seconds)) {
-                std::string seen;
-                for (std::size_t i = FWaited; i < FDelivered.size(); ++i) {
-                    seen += (seen.empty() ? "" : ", ") + std::string(TEventArgs::Name(FDelivered[i]));
-                }
-                const std::string limit = cmd.Words.size() == 2 ? cmd.Words[1] : "10";
-                c.Print("error", "wait-event " + cmd.Words[0] + ": not delivered within " + limit +
-                                     " s; delivered meanwhile: " + (seen.empty() ? "nothing" : seen));
-                FWaited = FDelivered.size();
-                c.Exit(1);
-            }
-        });
+        "run frames until that event is delivered (default 10 s); one delivered since the last "
+        "wait-event counts; a failed or lost connection (Ret_Discounted) ends the wait with "
+        "its reason",
+        [this](Console& c, const Command_Line& cmd) { Wait_Event(c, cmd); });
+}
+
+void Event_Log::Wait_Event(Console& c, const Command_Line& cmd) {
+    if (cmd.Words.empty() || cmd.Words.size() > 2) {
+        throw Command_Error("usage: wait-event EVENT_NAME [SECONDS]");
+    }
+    const auto id = Find_ID(cmd.Words[0]);
+    if (!id) {
+        throw Command_Error("unknown event \"" + cmd.Words[0] + "\"");
+    }
+    double seconds = Default_Wait_Seconds;
+    if (cmd.Words.size() == 2) {
+        char* end = nullptr;
+        seconds = std::strtod(cmd.Words[1].c_str(), &end);
+        if (*end != '\0' || !(seconds >= 0) || seconds > 86400) {
+            throw Command_Error("bad number of seconds \"" + cmd.Words[1] + "\"");
+        }
+    }
+    // An event delivered since the last wait-event counts too (it may have
+    // come while the commands in between ran). A lost connection among them
+    // means it will not come; the lost connection of a frame is delivered
+    // before its messages, so an event of the same frame still counts.
+    bool lost = false;
+    const auto done = [this, id, &lost] {
+        const auto from = FDelivered.begin() + static_cast<std::ptrdiff_t>(FWaited);
+        if (const auto it = std::find(from, FDelivered.end(), *id); it != FDelivered.end()) {
+            FWaited = static_cast<std::size_t>(it - FDelivered.begin()) + 1;
+            return true;
+        }
+        lost = std::find(from, FDelivered.end(), TEventArgs::IDs::Ret_Discounted) != FDelivered.end();
+        if (lost) {
+            FWaited = FDelivered.size();
+        }
+        return lost;
+    };
+    if (!done() && !c.Run_Frames_Until(done, seconds)) {
+        std::string seen;
+        for (std::size_t i = FWaited; i < FDelivered.size(); ++i) {
+            seen += (seen.empty() ? "" : ", ") + std::string(TEventArgs::Name(FDelivered[i]));
+        }
+        const std::string limit = cmd.Words.size() == 2 ? cmd.Words[1] : "10";
+        c.Print("error", "wait-event " + cmd.Words[0] + ": not delivered within " + limit +
+                             " s; delivered meanwhile: " + (seen.empty() ? "nothing" : seen));
+        FWaited = FDelivered.size();
+        c.Exit(1);
+    } else if (lost) {
+        const std::string& reason = FConnection.Reason();
+        c.Print("error", "wait-event " + cmd.Words[0] + ": not delivered: Ret_Discounted, " +
+                             (reason.empty() ? std::string("the connection ended") : reason));
+        c.Exit(1);
+    }
 }
 
 } // namespace cli

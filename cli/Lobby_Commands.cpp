@@ -44,14 +44,27 @@ template <class Items> void Write_Lines(net::JsonWriter& out, const Items& items
     out.End_Array();
 }
 
+// The lobby's three areas, as the title window offers them.
+constexpr const char* Area_Names = "1 new players, 2 professionals, 3 rich players";
+constexpr int Area_Count = 3;
+
 void Pick(Console&, const Command_Line& cmd) {
     if (cmd.Words.empty() || cmd.Words.size() > 2) {
         throw Command_Error("usage: pick AREA [ROOM]");
     }
+    const int area = Request_Table::Int_Arg(cmd.Words[0], "AREA");
+    if (area < 1 || area > Area_Count) {
+        throw Command_Error("no area " + cmd.Words[0] + " (" + Area_Names + ")");
+    }
+    const int room = cmd.Words.size() == 2 ? Request_Table::Int_Arg(cmd.Words[1], "ROOM") : -1;
+    if (cmd.Words.size() == 2 && room < 0) {
+        throw Command_Error("no room " + cmd.Words[1] + " (0 any room with a free seat, else from 1)");
+    }
+    // Nothing changes unless the whole line is good.
     TClient& client = TClient::Instance();
-    client.Area_Id = Request_Table::Int_Arg(cmd.Words[0], "AREA");
-    if (cmd.Words.size() == 2) {
-        client.Room_Id = Request_Table::Int_Arg(cmd.Words[1], "ROOM");
+    client.Area_Id = area;
+    if (room >= 0) {
+        client.Room_Id = room;
     }
 }
 
@@ -119,20 +132,28 @@ std::string Lobby_State() {
 
 void Add_Lobby_Commands(Console& console, Request_Table& requests) {
     TTitle_Client& lobby = TTitle_Client::Instance();
-    requests.Add("Req_Title_Data", lobby, &TTitle_Client::Req_Title_Data);
-    requests.Add("Req_Player_CC", lobby, &TTitle_Client::Req_Player_CC);
+    requests.Add("Req_Title_Data",
+                 "the lobby's figures: own chips, score and rank, each area's players and bet", lobby,
+                 &TTitle_Client::Req_Title_Data);
+    requests.Add("Req_Player_CC", "the number of players in each area", lobby, &TTitle_Client::Req_Player_CC);
     requests.Add("Req_Free_Chip", "KIND",
+                 "claim the free chips; KIND 1: after a watched video (the kind paid)",
                  [&lobby](const Args& a) { lobby.Req_Free_Chip(Request_Table::Int_Arg(a[0], "KIND")); });
-    requests.Add("Req_Marques", lobby, &TTitle_Client::Req_Marques);
-    requests.Add("Req_Room_List", "GET_USER_DATA", [&lobby](const Args& a) {
-        lobby.Req_Room_List(Request_Table::Bool_Arg(a[0], "GET_USER_DATA"));
-    });
-    requests.Add("Req_LeaderBoard", lobby, &TTitle_Client::Req_LeaderBoard);
-    requests.Add("Req_LeaderBoard_Data", "IDX", [&lobby](const Args& a) {
-        lobby.Req_LeaderBoard_Data(Request_Table::Int_Arg(a[0], "IDX"));
-    });
+    requests.Add("Req_Marques", "the news lines newer than the ones held", lobby,
+                 &TTitle_Client::Req_Marques);
+    requests.Add(
+        "Req_Room_List", "GET_USER_DATA",
+        "the rooms and seats of the picked area; GET_USER_DATA true: also the own chips, score and rank",
+        [&lobby](const Args& a) { lobby.Req_Room_List(Request_Table::Bool_Arg(a[0], "GET_USER_DATA")); });
+    requests.Add("Req_LeaderBoard", "the own leaderboard row and the number of rows", lobby,
+                 &TTitle_Client::Req_LeaderBoard);
+    requests.Add(
+        "Req_LeaderBoard_Data", "IDX", "the leaderboard row at place IDX (0 the first)",
+        [&lobby](const Args& a) { lobby.Req_LeaderBoard_Data(Request_Table::Int_Arg(a[0], "IDX")); });
     console.Add_Command("pick", "AREA [ROOM]",
-                        "choose the area (and room) that the room list and entering use", Pick);
+                        std::string("choose the area (") + Area_Names +
+                            ") and room (0: any with a free seat) that the room list and entering use",
+                        Pick);
     console.Add_State("lobby", Lobby_State);
 }
 

@@ -26,15 +26,37 @@ void Send(Console&, const Command_Line& cmd) {
     try {
         record = TBase_Cmd::Deserialize(cmd.Words[0], cmd.Words[1], body);
     } catch (const std::exception& e) {
-        throw Command_Error("send: the body does not fit " + cmd.Words[1] + ": " + e.what());
+        throw Command_Error("the body does not fit " + cmd.Words[1] + ": " + e.what());
     }
     if (!record) {
-        throw Command_Error("send: no message " + cmd.Words[1] + " in service " + cmd.Words[0]);
+        throw Command_Error("no message " + cmd.Words[1] + " in service " + cmd.Words[0]);
     }
+    Require_Connection();
     TClient::Instance().Send_Cmd(*record);
 }
 
+// Why a connect failed at once: the transport's event comes with the next
+// frame (which also delivers its Ret_Discounted); a session that the server
+// signed out does not connect at all.
+std::string Connect_Failure(Console& console, const Connection_Watch& watch) {
+    console.Frame();
+    const TClient& client = TClient::Instance();
+    if (!watch.Reason().empty()) {
+        return watch.Reason();
+    }
+    if (!client.Error_Messag.empty()) {
+        return "the server signed this session out (" + client.Error_Messag + "); it does not connect again";
+    }
+    return "cannot connect to " + client.Server_IP() + ":" + client.Server_Port();
+}
+
 } // namespace
+
+void Require_Connection() {
+    if (!TClient::Instance().IsConnected()) {
+        throw Command_Error("not connected (connect, then wait-event Ret_Connected)");
+    }
+}
 
 std::string Session_State() {
     TClient& client = TClient::Instance();
@@ -105,16 +127,22 @@ std::string Users_State() {
 }
 
 void Add_Session_Commands(Console& console, Event_Log& events) {
-    console.Add_Command("connect", "", "connect to the game server", [](Console&, const Command_Line& cmd) {
-        if (!cmd.Words.empty()) {
-            throw Command_Error("usage: connect");
-        }
-        TClient::Instance().Connect_Srevr();
-    });
+    Connection_Watch& watch = events.Connection();
+    console.Add_Command("connect", "", "connect to the game server (then wait-event Ret_Connected)",
+                        [&watch](Console& c, const Command_Line& cmd) {
+                            if (!cmd.Words.empty()) {
+                                throw Command_Error("usage: connect");
+                            }
+                            watch.Clear();
+                            if (TClient::Instance().Connect_Srevr() < 0) {
+                                throw Command_Error(Connect_Failure(c, watch));
+                            }
+                        });
     console.Add_Command("login", "", "sign in with this device", [](Console&, const Command_Line& cmd) {
         if (!cmd.Words.empty()) {
             throw Command_Error("usage: login");
         }
+        Require_Connection();
         TClient::Instance().Req_Login();
     });
     console.Add_Command("send", "SERVICE MESSAGE JSON",

@@ -20,7 +20,7 @@ void State_Watch::Add_Command() {
                              }
                              for (const std::string& area : cmd.Words) {
                                  if (!c.States().contains(area)) {
-                                     throw Command_Error("watch: unknown area \"" + area + "\"");
+                                     throw Command_Error("unknown area \"" + area + "\"");
                                  }
                              }
                              FAreas = cmd.Words;

@@ -67,22 +67,32 @@ std::string Table_State() {
 
 void Add_Table_Commands(Console& console, Request_Table& requests) {
     TTessaro_Client& table = TTessaro_Client::Instance();
-    requests.Add("Req_Enter_Room", table, &TTessaro_Client::Req_Enter_Room);
-    requests.Add("Req_Leave_Room", table, &TTessaro_Client::Req_Leave_Room);
-    requests.Add("Req_Start_Game", table, &TTessaro_Client::Req_Start_Game);
-    requests.Add("Req_PutPa", "PA TEN", [&table](const Args& a) {
-        table.Req_PutPa(Request_Table::Int_Arg(a[0], "PA"), Request_Table::Bool_Arg(a[1], "TEN"));
-    });
-    requests.Add("Req_Cancel", table, &TTessaro_Client::Req_Cancel);
-    requests.Add("Req_AGun", "PA",
+    using T = TTessaro_Client;
+    requests.Add("Req_Enter_Room", "sit down in the picked area and room", table, &T::Req_Enter_Room);
+    requests.Add("Req_Leave_Room", "leave the table", table, &T::Req_Leave_Room);
+    requests.Add("Req_Start_Game", "start now, computer players in the free seats", table,
+                 &T::Req_Start_Game);
+    requests.Add("Req_PutPa", "PA TEN", "discard the piece PA; TEN true: declare ready with this discard",
+                 [&table](const Args& a) {
+                     table.Req_PutPa(Request_Table::Int_Arg(a[0], "PA"),
+                                     Request_Table::Bool_Arg(a[1], "TEN"));
+                 });
+    requests.Add("Req_Cancel",
+                 "decline the offered claims (a ready hand in its turn: discard the drawn piece)", table,
+                 &T::Req_Cancel);
+    requests.Add("Req_AGun", "PA", "declare a concealed four of the piece PA (0: the server picks the four)",
                  [&table](const Args& a) { table.Req_AGun(Request_Table::Int_Arg(a[0], "PA")); });
-    requests.Add("Req_Gun", table, &TTessaro_Client::Req_Gun);
-    requests.Add("Req_Pon", table, &TTessaro_Client::Req_Pon);
-    requests.Add("Req_Eat", table, &TTessaro_Client::Req_Eat);
-    requests.Add("Req_Hu", table, &TTessaro_Client::Req_Hu);
-    requests.Add("Req_GMo", table, &TTessaro_Client::Req_GMo);
-    requests.Add("Req_Set_AI", table, &TTessaro_Client::Req_Set_AI);
-    requests.Add("Req_Test", table, &TTessaro_Client::Req_Test);
+    requests.Add("Req_Gun",
+                 "claim the discard for a four (in the own turn: add the fourth piece to a triple)", table,
+                 &T::Req_Gun);
+    requests.Add("Req_Pon", "claim the discard for a triple", table, &T::Req_Pon);
+    requests.Add("Req_Eat", "claim the discard for a run", table, &T::Req_Eat);
+    requests.Add("Req_Hu", "win on the discard", table, &T::Req_Hu);
+    requests.Add("Req_GMo", "declare a self-drawn win", table, &T::Req_GMo);
+    requests.Add("Req_Set_AI",
+                 "switch the own seat's automatic play to the opposite (the table state's Get_AI_Flag)",
+                 table, &T::Req_Set_AI);
+    requests.Add("Req_Test", "the server's test reply", table, &T::Req_Test);
     console.Add_State("table", Table_State);
 }
 

@@ -7,6 +7,7 @@
 #include "cli/Event_Log.h"
 #include "cli/Lobby_Commands.h"
 #include "cli/Request_Table.h"
+#include "cli/Server_Notices.h"
 #include "cli/Session_Commands.h"
 #include "cli/State_Watch.h"
 #include "cli/Table_Commands.h"
@@ -56,8 +57,9 @@ void Declare(program::ProgramOptions& parser, Arguments& args) {
 
 std::string Footer(const cli::Console& console) {
     return "Reads commands one per line from stdin or the script. Exit code: 0 after quit or the end of the "
-           "input, 1 after a failed wait (or a failed command of a script, or a request before connect), 2 "
-           "for a "
+           "input, 1 after a failed wait (its event not delivered in time, or the connection failed first) "
+           "or, "
+           "unless the input is a terminal, a failed command (a request before connect, say), 2 for a "
            "bad command line, 128 + the signal after SIGINT or SIGTERM (it signs out first).\n"
            "Config file: " +
            TClient_Config::Current().Config_File().string() +
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
     cli::Console console(std::cout);
     cli::Event_Log events(console);
     events.Add_Commands();
+    cli::Server_Notices notices(console); // after the event's own line
     cli::Add_Session_Commands(console, events);
     cli::Request_Table requests;
     cli::Add_Lobby_Commands(console, requests);

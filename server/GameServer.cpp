@@ -252,7 +252,11 @@ void Connection::OnFrame() {
     if (!request.fatal.empty())
         return Lost(request.fatal);
     if (!request.cmd) {
-        FLog.Log(request.kind, FLabel, request.dropped);
+        // Written on the game thread, which knows the user id.
+        asio::post(FServer.game, [self = shared_from_this(), kind = std::move(request.kind),
+                                  text = std::move(request.dropped)] {
+            self->session.log.Log(kind, self->session.Name(), text);
+        });
         if (++FBadFrames > GameServer::kMaxBadFrames)
             return Lost(std::to_string(FBadFrames) + " frames that could not be taken");
         return Read();

@@ -243,6 +243,9 @@ void TitleService::OnLeaderBoard_Data(Session& s, TReq_LeaderBoard_Data& req) {
     if (auto row = FStore.LeaderAt(req.Idx)) {
         FillRow(ret, *row);
     } else {
+        s.log.Log("leaderboard place out of range", s.Name(),
+                  "TReq_LeaderBoard_Data of place " + std::to_string(req.Idx) +
+                      ", which the board does not have");
         ret.Idx = req.Idx; // no such place: the client changes no row
     }
     FServer.Send(s, ret);

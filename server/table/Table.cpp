@@ -171,8 +171,9 @@ void Table::Enter(Session& s) {
         if (lobby_seat < 0)
             lobby_seat = FRoom.FreeSeat();
         if (lobby_seat < 0) {
-            engine::Debug::Log("server: " + s.Name() + ": refused: TReq_Enter_Room: the room is full");
-            return;
+            // Told as any refused entry is, so the client does not wait for a seat.
+            Refused(s, "TReq_Enter_Room: the room is full");
+            return SendLeave(s.uid, kRoomFullMessage, &s);
         }
         FRoom.seats[lobby_seat] = s.uid;
         FMembers.push_back({s.id, s.uid, lobby_seat});

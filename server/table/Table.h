@@ -93,6 +93,8 @@ public:
 
     // The message that tells a player the area asks for more chips.
     static std::string TooFewChipsMessage(const Lobby::Area& area);
+    // What a player who asks for a seat in a full room is told.
+    static constexpr const char* kRoomFullMessage = "這個房間已經坐滿了。";
 
 private:
     struct Seat {

@@ -133,7 +133,7 @@ void TableService::OnEnter_Room(Session& s, const TReq_Enter_Room& req) {
         if (!room)
             return Refuse(s, "沒有這個房間。");
         if (room->FreeSeat() < 0)
-            return Refuse(s, "這個房間已經坐滿了。");
+            return Refuse(s, Table::kRoomFullMessage);
     }
     EnterRoom(s, *room);
 }

@@ -3,6 +3,8 @@
 
 #include "session/TClient_Cmds.h"
 #include "support/FrameServer.h"
+#include "support/Ports.h"
+#include "table/TTessaro_Cmds.h"
 
 #include <gtest/gtest.h>
 
@@ -207,8 +209,13 @@ TEST_F(CliTest, ScriptCommandThatFailsEndsWithOneAndStdinWorksAlike) {
         {"wait soon", "error: wait: bad number of seconds \"soon\""},
         {"state lobbyx", "error: state: unknown area \"lobbyx\" (lobby|session|table|users)"},
         {"req Req_Nothing", "error: req: unknown request \"Req_Nothing\""},
-        {"req Req_PutPa 5", "error: usage: req Req_PutPa PA TEN"},
+        {"req Req_PutPa 5", "error: req: usage: req Req_PutPa PA TEN"},
         {"watch lobby nowhere", "error: watch: unknown area \"nowhere\""},
+        {"pick 9 1", "error: pick: no area 9 (1 new players, 2 professionals, 3 rich players)"},
+        // Nothing would be sent without the connection: the line fails instead of a silent drop.
+        {"login", "error: login: not connected (connect, then wait-event Ret_Connected)"},
+        {"req Req_Title_Data", "error: req: not connected"},
+        {"send TClient_Service TReq_Chat_Text {\"Text\":\"hi\"}", "error: send: not connected"},
     };
     for (const auto& c : cases) {
         Start({"--port", std::to_string(FServer.Port()), "--data-dir", (FDir / "data").string()},
@@ -223,10 +230,100 @@ TEST_F(CliTest, ScriptCommandThatFailsEndsWithOneAndStdinWorksAlike) {
             << c.command; // the script stopped there
     }
 
+    // A script ends at a sign-in before connect as a pipe does.
+    Start(Script_Args("login\nstate users\n"));
+    EXPECT_EQ(Wait_Exit(), 1);
+    EXPECT_TRUE(Has("error: login: not connected (connect, then wait-event Ret_Connected)")) << Output();
+    EXPECT_EQ(("\n" + Output()).find("\nstate: "), std::string::npos);
+
     Start({"--data-dir", (FDir / "data").string()}, "help\nstate users\n");
     EXPECT_EQ(Wait_Exit(), 0);
     EXPECT_TRUE(Has(R"(state: {"Owner":null,"VIP":false,"Items":[]})")) << Output();
     EXPECT_EQ(Lines().front().rfind("help: connect", 0), 0u) << Output();
+}
+
+TEST_F(CliTest, AWaitEndsAtOnceWithTheReasonWhenTheConnectionFailsOrEnds) {
+    // Refused: nothing listens on the port. The wait gives up long before its 20 s.
+    const std::string port = std::to_string(test_support::Free_Loopback_Port());
+    std::ofstream(FDir / "script.txt") << "connect\nwait-event Ret_Connected 20\nstate session\n";
+    Start(
+        {"--port", port, "--data-dir", (FDir / "data").string(), "--script", (FDir / "script.txt").string()});
+    EXPECT_EQ(Wait_Exit(8s), 1) << Output();
+    EXPECT_TRUE(Has("error: wait-event Ret_Connected: not delivered: Ret_Discounted, connection refused by "
+                    "127.0.0.1:" +
+                    port + " (nothing listens there, or a firewall refuses it)"))
+        << Output();
+    EXPECT_EQ(("\n" + Output()).find("\nstate: "), std::string::npos);
+
+    // Ended: the server closes the connection while the client waits for its sign-in.
+    Start(
+        Script_Args("connect\nwait-event Ret_Connected 5\nlogin\nwait-event Ret_Login 20\nstate session\n"));
+    ASSERT_TRUE(FServer.Accept());
+    ASSERT_TRUE(FServer.Read_Record<TReq_Login>());
+    FServer.Close();
+    EXPECT_EQ(Wait_Exit(8s), 1) << Output();
+    const auto lines = Lines();
+    const auto error = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.rfind("error: ", 0) == 0; });
+    ASSERT_NE(error, lines.end()) << Output();
+    EXPECT_EQ(error->rfind("error: wait-event Ret_Login: not delivered: Ret_Discounted, the connection to "
+                           "127.0.0.1:" +
+                               std::to_string(FServer.Port()) + " ended (",
+                           0),
+              0u)
+        << *error;
+
+    // A wait for the end of the connection itself is no failure.
+    Start(Script_Args("connect\nwait-event Ret_Connected 5\nwait-event Ret_Discounted 20\nquit\n"));
+    ASSERT_TRUE(FServer.Accept());
+    FServer.Close();
+    EXPECT_EQ(Wait_Exit(8s), 0) << Output();
+}
+
+TEST_F(CliTest, TheServersRefusalsAndNoticesArePrintedAfterTheirEvents) {
+    Start(Script_Args("connect\nwait-event Ret_Connected 5\nlogin\nwait-event Ret_Login 5\nlogin\n"
+                      "wait-event Ret_Login 5\nwait-event Event_Leave_Room 5\nwait-event Event_Leave_Room 5\n"
+                      "send TClient_Service TReq_Chat_Text {\"Text\":\"bye\"}\nwait-event Ret_Discounted 5\n"
+                      "connect\nstate users\n"));
+    ASSERT_TRUE(FServer.Accept());
+    ASSERT_TRUE(FServer.Read_Record<TReq_Login>());
+    TRet_Login refused;
+    refused.Error = true;
+    refused.Error_Message = "缺少裝置識別碼";
+    ASSERT_TRUE(FServer.Send_Record(refused));
+    ASSERT_TRUE(FServer.Read_Record<TReq_Login>());
+    TRet_Login ret;
+    ret.UID = 42;
+    ASSERT_TRUE(FServer.Send_Record(ret));
+    TEvent_Leave_Room other; // another player leaves: no notice of its own
+    other.UId = 7;
+    other.Message = "not for this player";
+    ASSERT_TRUE(FServer.Send_Record(other));
+    TEvent_Leave_Room own;
+    own.UId = 42;
+    own.Message = "這個房間已經坐滿了。";
+    ASSERT_TRUE(FServer.Send_Record(own));
+    ASSERT_TRUE(FServer.Read_Record<TReq_Chat_Text>()); // both events are in; now the sign-out
+    TEvent_Logout logout;
+    logout.Message = "您的帳號已在其他裝置登入。";
+    ASSERT_TRUE(FServer.Send_Record(logout));
+    FServer.Close(); // as the server does after a sign-out
+
+    // A session that the server signed out does not connect again, and connect says why.
+    EXPECT_EQ(Wait_Exit(), 1) << Output();
+    const auto event = Index_Of(R"(event: Ret_Login {"Error":true,"Error_Message":"缺少裝置識別碼"})");
+    EXPECT_EQ(Index_Of("refused: Ret_Login: 缺少裝置識別碼"), event + 1) << Output();
+    EXPECT_TRUE(Has("notice: Event_Leave_Room: 這個房間已經坐滿了。")) << Output();
+    EXPECT_EQ(Output().find("not for this player\n"), std::string::npos) << Output();
+    EXPECT_TRUE(Has("notice: Event_Logout: 您的帳號已在其他裝置登入。")) << Output();
+    EXPECT_TRUE(
+        Has("error: connect: the server signed this session out (您的帳號已在其他裝置登入。); it does "
+            "not connect again"))
+        << Output();
+    const auto lines = Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("refused: ", 0) == 0; }),
+              1);
 }
 
 TEST_F(CliTest, BadCommandLineExitsTwo) {

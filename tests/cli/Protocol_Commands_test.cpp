@@ -60,14 +60,23 @@ TEST_F(ProtocolCommandsTest, ReqSendsTheClientsRequestsWithTheirArguments) {
         EXPECT_TRUE(body.ends_with(tail)) << line << " sent " << body;
     }
 
+    // Every error names its command, also those of the argument readers that pick shares with req; a bad
+    // pick changes neither the area nor the room.
     const std::pair<const char*, const char*> errors[] = {
-        {"req", "usage: req NAME [ARGS]"},
+        {"req", "req: usage: req NAME [ARGS]"},
         {"req Req_Nothing", "req: unknown request \"Req_Nothing\""},
-        {"req Req_PutPa 5", "usage: req Req_PutPa PA TEN"},
+        {"req Req_PutPa 5", "req: usage: req Req_PutPa PA TEN"},
         {"req Req_PutPa five false", "req: PA must be a whole number, not \"five\""},
         {"req Req_PutPa 5 yes", "req: TEN must be true or false, not \"yes\""},
-        {"req Req_Title_Data now", "usage: req Req_Title_Data"},
-        {"pick", "usage: pick AREA [ROOM]"},
+        {"req Req_Title_Data now", "req: usage: req Req_Title_Data"},
+        {"pick", "pick: usage: pick AREA [ROOM]"},
+        {"pick 4 1", "pick: no area 4 (1 new players, 2 professionals, 3 rich players)"},
+        {"pick 0", "pick: no area 0 (1 new players, 2 professionals, 3 rich players)"},
+        {"pick one", "pick: AREA must be a whole number, not \"one\""},
+        {"pick 1 -1", "pick: no room -1 (0 any room with a free seat, else from 1)"},
+        {"pick 1 x", "pick: ROOM must be a whole number, not \"x\""},
+        {"watch", "watch: usage: watch AREA...|off"},
+        {"state nowhere", "state: unknown area \"nowhere\" (lobby|table)"},
     };
     for (const auto& [line, message] : errors) {
         try {
@@ -78,6 +87,34 @@ TEST_F(ProtocolCommandsTest, ReqSendsTheClientsRequestsWithTheirArguments) {
         }
     }
     EXPECT_FALSE(FServer.Read_Message(100ms)); // nothing sent for a bad line
+    EXPECT_EQ(Client().Area_Id, 2);
+    EXPECT_EQ(Client().Room_Id, 17);
+}
+
+TEST_F(ProtocolCommandsTest, HelpExplainsEveryRequestAndItsArguments) {
+    FConsole.Execute("help");
+    const std::string help = FOut.str();
+    const auto names_at = help.find("help: req NAME [ARGS]");
+    ASSERT_NE(names_at, std::string::npos) << help;
+    // Each request that the req line names has a line of its own with its arguments and their meaning.
+    std::istringstream names(
+        help.substr(help.find('(', names_at) + 1, help.find(')', names_at) - help.find('(', names_at) - 1));
+    int requests = 0;
+    for (std::string name; std::getline(names >> std::ws, name, ',');) {
+        ++requests;
+        const auto line = help.find("help:   " + name + " ");
+        ASSERT_NE(line, std::string::npos) << name << " not explained in:\n" << help;
+        const std::string text = help.substr(line, help.find('\n', line) - line);
+        const auto gap = text.find("  ", 8); // between the usage and its meaning
+        EXPECT_TRUE(gap != std::string::npos && text.find_first_not_of(' ', gap) != std::string::npos)
+            << "no meaning: " << text;
+    }
+    EXPECT_GE(requests, 20);
+    for (const char* part : {"help:   Req_PutPa PA TEN", "TEN true: declare ready", "the word true or false",
+                             "1-7 the red pieces", "8-14 the black ones", "Req_Free_Chip KIND",
+                             "KIND 1: after a watched video", "Req_LeaderBoard_Data IDX", "(0 the first)"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part << " not in:\n" << help;
+    }
 }
 
 TEST_F(ProtocolCommandsTest, TheTableStateIsOneJsonLineWithUsersById) {

@@ -3,6 +3,7 @@
 #include "engine/ImageCodec.h"
 
 #include "Mp3Tone.h"
+#include "support/Ports.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -11,11 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using engine::HttpClient;
 using engine::HttpRequestPtr;
@@ -122,16 +118,7 @@ TEST(HttpClient, GetPostAndErrorsAgainstALoopbackServer) {
 }
 
 TEST(HttpClient, RefusedConnectionIsANetworkError) {
-    // A port that was free a moment ago and has nobody listening on it.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const int port = ntohs(addr.sin_port);
-    ::close(fd);
+    const int port = test_support::Free_Loopback_Port();
     auto r = HttpClient::Get(Url(port, "/"));
     Await(r);
     EXPECT_TRUE(r->IsNetworkError());

@@ -5,6 +5,7 @@
 #include "server/Lobby.h"
 #include "server/TitleService.h"
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <zlib.h>
@@ -59,7 +60,9 @@ protected:
 };
 
 TEST_F(BadInputTest, FramesThatDoNotDecodeAreLoggedAndDroppedAndTheConnectionGoesOn) {
-    auto c = Guest("d");
+    TRet_Login signed_in;
+    auto c = Guest("d", &signed_in);
+    const std::string user = " uid " + std::to_string(signed_in.UID) + ": ";
     struct Case {
         const char* what;
         std::string bytes;
@@ -81,6 +84,13 @@ TEST_F(BadInputTest, FramesThatDoNotDecodeAreLoggedAndDroppedAndTheConnectionGoe
          }) {
         c->SendRaw(k.bytes);
         EXPECT_TRUE(log.WaitFor(k.logged)) << k.what;
+        const auto lines = log.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) {
+                                    return l.find(k.logged) != std::string::npos &&
+                                           l.find(user) != std::string::npos;
+                                }))
+            << k.what << ": the line names the user";
         c->Send(TReq_Player_CC());
         EXPECT_TRUE(c->Wait<TRet_Player_CC>("TRet_Player_CC")) << k.what << ": the connection goes on";
     }

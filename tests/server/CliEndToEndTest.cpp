@@ -131,6 +131,27 @@ TEST_F(CliEndToEndTest, ASecondCliOfTheSameDeviceSignsTheFirstOut) {
     EXPECT_NE(Output(first).find("event: Event_Logout {}\n"), std::string::npos) << Output(first);
 }
 
+TEST_F(CliEndToEndTest, ARefusalReachesTheConsoleWhereTheProtocolCarriesItAndElseTheServersLog) {
+    int cli = StartCli("REFUSED", std::string(kSignIn) + "state users\n"
+                                                         "pick 1 9999\n"
+                                                         "req Req_Enter_Room\n"
+                                                         "wait-event Event_Leave_Room 5\n"
+                                                         "req Req_Start_Game\n" // not at a table: no reply
+                                                         "req Req_Title_Data\n"
+                                                         "wait-event Ret_Title_Data 5\n"
+                                                         "quit\n");
+    ASSERT_EQ(WaitCli(cli), 0) << Output(cli);
+    EXPECT_NE(Output(cli).find("\nnotice: Event_Leave_Room: 沒有這個房間。\n"), std::string::npos)
+        << Output(cli);
+    const auto owner = Parse_State<Users_View>(State(cli, "Owner")).Owner;
+    ASSERT_TRUE(owner) << Output(cli);
+    // The server handled the start before the title data, so its line is written by now.
+    const std::string log = Read(Root() / "server.err");
+    EXPECT_NE(log.find(" uid " + std::to_string(*owner) + ": refused: TReq_Start_Game when not at a table"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(CliEndToEndTest, ChipsAndProfileSurviveARestartOfTheServer) {
     int cli = StartCli("KEEPER", std::string(kSignIn) +
                                      "req Req_Free_Chip 1\n"

@@ -2,16 +2,15 @@
 // and run against the real server and console: only the program paths, the
 // data folder and the two ports are this test's own.
 
+#include "support/Ports.h"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <sstream>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,25 +42,14 @@ void Replace_All(std::string& text, const std::string& from, const std::string& 
     }
 }
 
-int Free_Port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 TEST(ReadmeExampleTest, TheConsoleExamplePlaysARoundToItsEnd) {
     std::string example = Example(Read(fs::path(TESSARO_SOURCE_DIR) / "README.md"));
     ASSERT_NE(example.find("tessaro-cli"), std::string::npos) << "no console example in README.md";
     const fs::path dir = fs::temp_directory_path() / ("tessaro-readme-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string game = std::to_string(Free_Port()), upload = std::to_string(Free_Port());
+    const std::string game = std::to_string(test_support::Free_Loopback_Port()),
+                      upload = std::to_string(test_support::Free_Loopback_Port());
     Replace_All(example, "19501", upload);
     Replace_All(example, "/tmp/tessaro-dev", (dir / "server").string());
     Replace_All(example, "build/main/server/app/tessaro-server",

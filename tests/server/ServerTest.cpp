@@ -348,8 +348,10 @@ TEST_F(LobbyTest, TheLeaderboardPagesRowByRowWithTheOwnRowAndReadableTimes) {
         auto row = cc->Wait<TRet_LeaderBoard_Data>("TRet_LeaderBoard_Data");
         ASSERT_TRUE(row);
         EXPECT_EQ(row->Idx, place);
-        if (place == 2) {
+        if (place == 2) { // past the board: an empty row, and the log says who asked
             EXPECT_EQ(row->UId, 0);
+            EXPECT_TRUE(log.WaitFor("uid " + std::to_string(c.UID) +
+                                    ": TReq_LeaderBoard_Data of place 2, which the board does not have"));
             continue;
         }
         EXPECT_EQ(row->UId, place == 0 ? b.UID : a.UID);

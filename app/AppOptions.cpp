@@ -113,7 +113,8 @@ void AppOptions::Declare(program::ProgramOptions& parser) {
                "--script", [this](const std::string& v) { script = v; },
                "Runs the commands of the file (- for standard input) until quit or its "
                "end: wait, wait-scene, "
-               "wait-active, wait-gone, wait-log, wait-text, wait-sprite, tap, hold, key back, type, dump, "
+               "wait-active, wait-gone, wait-log, wait-text, wait-sprite, tap, hold, drag, key back, type, "
+               "dump, "
                "screenshot, quit; frames "
                "at 60 a second of real time")
             ->type_name("FILE|-");

@@ -29,11 +29,13 @@ std::vector<std::string_view> Parts_Of(std::string_view path) {
 }
 
 // One search: depth first in sibling order, through active objects only or
-// through all; keeps the deepest object that fitted on the way.
+// through all; keeps the deepest object that fitted on the way. With `all`
+// it collects every object that fits instead of stopping at the first.
 class Search {
 public:
-    Search(const std::vector<std::string_view>& parts, bool active_only)
-        : parts_(parts), active_only_(active_only) {}
+    Search(const std::vector<std::string_view>& parts, bool active_only,
+           std::vector<GameObject*>* all = nullptr)
+        : parts_(parts), active_only_(active_only), all_(all) {}
 
     template <class Children> GameObject* Among(std::size_t count, Children child, std::size_t depth) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -57,6 +59,10 @@ private:
             deepest_depth = depth + 1;
         }
         if (depth + 1 == parts_.size()) {
+            if (all_) {
+                all_->push_back(&o);
+                return nullptr;
+            }
             return &o;
         }
         return Among(
@@ -65,6 +71,7 @@ private:
 
     const std::vector<std::string_view>& parts_;
     bool active_only_;
+    std::vector<GameObject*>* all_;
 };
 
 } // namespace
@@ -74,6 +81,18 @@ std::string ScenePath::Found::Why() const {
         return "the scene \"" + engine::SceneManager::Active().name() + "\" has no root \"" + missing + "\"";
     }
     return deepest + " has no child \"" + missing + "\"";
+}
+
+std::vector<GameObject*> ScenePath::Find_Active(std::string_view path) {
+    const auto parts = Parts_Of(path);
+    std::vector<GameObject*> all;
+    if (!parts.empty()) {
+        const engine::Scene& scene = engine::SceneManager::Active();
+        Search(parts, true, &all)
+            .Among(
+                scene.rootCount(), [&scene](std::size_t i) { return scene.GetRoot(i); }, 0);
+    }
+    return all;
 }
 
 ScenePath::Found ScenePath::Find(std::string_view path) {

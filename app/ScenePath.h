@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -29,6 +30,9 @@ public:
     };
 
     static Found Find(std::string_view path);
+    // Every object the path fits that is active in the hierarchy, in the
+    // order Find looks at them.
+    static std::vector<engine::GameObject*> Find_Active(std::string_view path);
 };
 
 } // namespace app

@@ -81,22 +81,32 @@ std::string Trimmed(std::string_view text) {
     return std::string(text);
 }
 
-// Seconds as a script writes them: 0 or more, at most a day.
-std::optional<double> Seconds_Of(const Word& word) {
+// An unquoted number from `low` to `high`.
+std::optional<double> Number_Of(const Word& word, double low, double high) {
     if (word.quoted) {
         return std::nullopt;
     }
     double value = 0;
     const char* end = word.text.data() + word.text.size();
     auto [ptr, ec] = std::from_chars(word.text.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0 || value > 86400) {
+    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < low || value > high) {
         return std::nullopt;
     }
     return value;
 }
 
+// Seconds as a script writes them: 0 or more, at most a day.
+std::optional<double> Seconds_Of(const Word& word) {
+    return Number_Of(word, 0, 86400);
+}
+
+// A distance in canvas units, either way: at most a billion.
+std::optional<double> Distance_Of(const Word& word) {
+    return Number_Of(word, -1e9, 1e9);
+}
+
 enum class Target { None, Required, Optional };
-enum class Rest { Nothing, Seconds, Optional_Seconds, Text, Text_Then_Seconds };
+enum class Rest { Nothing, Seconds, Optional_Seconds, Text, Text_Then_Seconds, Offset_Then_Seconds };
 
 struct Form {
     const char* name;
@@ -119,6 +129,7 @@ constexpr Form kForms[] = {
      "wait-sprite PATH TEXT [SECONDS]"},
     {"tap", Verb::Tap, Target::Required, Rest::Nothing, "tap PATH"},
     {"hold", Verb::Hold, Target::Required, Rest::Seconds, "hold PATH SECONDS"},
+    {"drag", Verb::Drag, Target::Required, Rest::Offset_Then_Seconds, "drag PATH DX DY [SECONDS]"},
     {"key", Verb::Key, Target::Required, Rest::Nothing, "key back"},
     {"type", Verb::Type, Target::Required, Rest::Text, "type PATH TEXT"},
     {"dump", Verb::Dump, Target::Optional, Rest::Nothing, "dump [PATH]"},
@@ -170,6 +181,19 @@ bool Fill_Rest(const Form& form, const std::vector<Word>& rest, ScriptCommand& c
         }
         c.text = Joined(rest.begin(), end);
         return !rest.empty();
+    }
+    case Rest::Offset_Then_Seconds: {
+        c.seconds = ScriptCommand::kDefault_Drag;
+        if (rest.size() < 2 || rest.size() > 3) {
+            return false;
+        }
+        const auto dx = Distance_Of(rest[0]);
+        const auto dy = Distance_Of(rest[1]);
+        const auto seconds = rest.size() == 3 ? Seconds_Of(rest[2]) : c.seconds;
+        c.dx = dx.value_or(0);
+        c.dy = dy.value_or(0);
+        c.seconds = seconds.value_or(0);
+        return dx && dy && seconds;
     }
     }
     return false;

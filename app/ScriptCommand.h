@@ -17,6 +17,11 @@ namespace app {
 // `wait-log Ret_Login 5` waits 5 s for "Ret_Login" and `wait-text P 52000`
 // waits the default time for "52000" (quote a text that ends in a number:
 // `wait-log "round 2"`).
+//
+// `drag PATH DX DY [SECONDS]` presses at the object's centre, moves the
+// pointer by (DX, DY) canvas units (y up: a positive DY moves it up, which
+// scrolls a list toward its end) evenly over SECONDS (kDefault_Drag when
+// left out) and releases it there.
 struct ScriptCommand {
     enum class Verb {
         Wait,
@@ -28,6 +33,7 @@ struct ScriptCommand {
         Wait_Sprite,
         Tap,
         Hold,
+        Drag,
         Key,
         Type,
         Dump,
@@ -36,13 +42,17 @@ struct ScriptCommand {
     };
 
     static constexpr double kDefault_Timeout = 10;
+    // A finger's quick swipe.
+    static constexpr double kDefault_Drag = 0.25;
 
     Verb verb = Verb::Quit;
     int number = 0;      // the line number, from 1
     std::string written; // the command as written, without its comment
     std::string target;  // PATH, the scene NAME, the key or the FILE
     std::string text;    // TEXT
-    double seconds = 0;  // the time of `wait`, the time-out of the other waits
+    double seconds = 0;  // the time of `wait` and `drag`, the time-out of the other waits
+    double dx = 0;       // how far `drag` moves the pointer
+    double dy = 0;
 
     bool Is_Wait() const;
 

@@ -12,6 +12,8 @@
 #include "engine/SceneManager.h"
 #include "engine/Selectable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace app {
@@ -38,14 +40,14 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// Why a press at the object's centre does not reach it, or "" when it does.
-std::string Unreached(GameObject& object, engine::Vec2 point) {
+// Why a press at the object's centre does not reach it (as a click, or as
+// the start of a drag), or "" when it does.
+std::string Unreached(GameObject& object, engine::Vec2 point, engine::PointerKind kind) {
     GameObject* hit = engine::EventSystem::Raycast(point);
     if (!hit) {
         return "the press lands on nothing";
     }
-    const bool reached =
-        hit->IsChildOf(&object) || engine::EventSystem::HandlerOf(engine::PointerKind::Click, hit) == &object;
+    const bool reached = hit->IsChildOf(&object) || engine::EventSystem::HandlerOf(kind, hit) == &object;
     if (!reached) {
         return "the press lands on " + engine::Fault::PathOf(hit);
     }
@@ -59,7 +61,8 @@ std::string Unreached(GameObject& object, engine::Vec2 point) {
 // Input frames of a command: tap = press and release; type = press and
 // release, then the text; key = the key. The press and the release share a
 // frame, so that a window still moving into place cannot slide the button
-// away between them. A hold lasts its time instead (its release ends it).
+// away between them. A hold or a drag lasts its time instead (its release
+// ends it).
 int Input_Frames(ScriptCommand::Verb verb) {
     switch (verb) {
     case ScriptCommand::Verb::Type:
@@ -158,7 +161,7 @@ void ScriptDriver::After_Frame() {
         }
         return;
     }
-    if (run.command.verb == Verb::Hold) {
+    if (run.command.verb == Verb::Hold || run.command.verb == Verb::Drag) {
         if (run.released) {
             Complete();
         }
@@ -217,6 +220,7 @@ void ScriptDriver::Start(ScriptCommand command) {
     case Verb::Tap:
     case Verb::Hold:
     case Verb::Type:
+    case Verb::Drag:
         if (!Start_Press(run, c.verb == Verb::Type)) {
             return;
         }
@@ -251,7 +255,8 @@ bool ScriptDriver::Start_Press(Running& run, bool needs_field) {
     }
     run.object = found.object;
     run.point = found.object->rectTransform()->CanvasRect().center();
-    if (const std::string why = Unreached(*found.object, run.point); !why.empty()) {
+    const auto kind = c.verb == Verb::Drag ? engine::PointerKind::Drag : engine::PointerKind::Click;
+    if (const std::string why = Unreached(*found.object, run.point, kind); !why.empty()) {
         Note(c.written + ": " + why);
     }
     return true;
@@ -283,6 +288,9 @@ void ScriptDriver::Inject_Input(Running& run) {
             run.released = true;
         }
         break;
+    case Verb::Drag:
+        Inject_Drag(run);
+        break;
     case Verb::Key:
         if (run.frames == 0) {
             engine::InputEvent e;
@@ -296,6 +304,36 @@ void ScriptDriver::Inject_Input(Running& run) {
     }
 }
 
+// A finger's drag: the press in the first frame, then in each frame a move
+// to where the pointer is by then on its straight way, the release in the
+// frame that reaches the end.
+void ScriptDriver::Inject_Drag(Running& run) {
+    using Type = engine::InputEvent::Type;
+    if (run.frames == 0) {
+        Inject(Type::PointerDown, run.point);
+        return;
+    }
+    const double f = Drag_Fraction(run);
+    const engine::Vec2 offset{static_cast<float>(run.command.dx * f), static_cast<float>(run.command.dy * f)};
+    Inject(Type::PointerMove, run.point + offset);
+    if (f >= 1) {
+        Inject(Type::PointerUp, run.point + offset);
+        run.released = true;
+    }
+}
+
+// How far along its way a drag's pointer is in the frame about to run: with
+// the fixed clock one frame's share a frame (at least one frame of moving),
+// in real time the share of its time that has passed.
+double ScriptDriver::Drag_Fraction(const Running& run) const {
+    const double seconds = run.command.seconds;
+    if (fast_) {
+        const double frames = std::max(1.0, std::round(seconds / kFrame));
+        return std::min(1.0, run.frames / frames);
+    }
+    return seconds <= 0 ? 1.0 : std::min(1.0, Elapsed(run) / seconds);
+}
+
 ScriptDriver::Check ScriptDriver::Checked(const ScriptCommand& c) {
     if (c.verb == Verb::Wait_Scene) {
         const std::string& scene = engine::SceneManager::Active().name();
@@ -303,6 +341,15 @@ ScriptDriver::Check ScriptDriver::Checked(const ScriptCommand& c) {
     }
     if (c.verb == Verb::Wait_Log) {
         return Log_Seen(c.text);
+    }
+    if (c.verb == Verb::Wait_Text) {
+        // Any object on the screen that the path fits may show it (a list's
+        // cells are interchangeable: which one shows a row is not known).
+        for (GameObject* o : ScenePath::Find_Active(c.target)) {
+            if (const auto text = SceneDump::Text_Of(*o); text && text->find(c.text) != std::string::npos) {
+                return {true, {}};
+            }
+        }
     }
     const ScenePath::Found found = ScenePath::Find(c.target);
     if (!found.object) {

@@ -81,7 +81,7 @@ private:
         engine::Weak<engine::GameObject> object;
         engine::Vec2 point;
         bool shot_saved = false;
-        bool released = false;       // a hold's release has gone in
+        bool released = false;       // a hold's or a drag's release has gone in
         std::size_t log_checked = 0; // the number (from the first line ever) of the next line to look at
     };
 
@@ -93,6 +93,8 @@ private:
 
     void Start(ScriptCommand command);
     bool Start_Press(Running& run, bool needs_field);
+    void Inject_Drag(Running& run);
+    double Drag_Fraction(const Running& run) const;
     Check Checked(const ScriptCommand& c);
     Check Log_Seen(const std::string& text);
     double Elapsed(const Running& run) const;

@@ -21,6 +21,7 @@ struct State {
     Weak<InputField> focus;
     bool held = false;
     Vec2 last;
+    Vec2 down_at; // where the press began
 };
 
 State& S() {
@@ -142,6 +143,7 @@ void EventSystem::PointerDown(Vec2 point, GameObject* target) {
     GameObject* hit = target ? target : Raycast(point);
     s.held = true;
     s.last = point;
+    s.down_at = point;
     if (InputField* f = s.focus.get(); f && (!hit || !hit->IsChildOf(f->gameObject()))) {
         f->DeactivateInputField();
     }
@@ -184,6 +186,11 @@ void EventSystem::PointerMove(Vec2 point) {
     s.last = point;
     GameObject* drag = s.drag_target.get();
     if (s.held && drag && drag->activeInHierarchy()) {
+        // A press that has scrolled its list is no tap of what it began on.
+        const Vec2 moved = point - s.down_at;
+        if (moved.x * moved.x + moved.y * moved.y > kDrag_Threshold * kDrag_Threshold) {
+            s.click_target.reset();
+        }
         PointerEvent e;
         e.position = point;
         e.delta = delta;

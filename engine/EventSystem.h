@@ -17,8 +17,14 @@ class InputField;
 // later siblings in front), that is active, contains the point and has an
 // enabled raycast-target graphic or a pointer-handling component, and is not
 // clipped away by a RectMask above it.
+//
+// A press whose pointer moves more than kDrag_Threshold from where it began
+// while a drag handler takes the movement (a list scrolled by a finger) is a
+// drag, not a click: its release clicks nothing.
 class EventSystem {
 public:
+    static constexpr float kDrag_Threshold = 10; // canvas units
+
     static GameObject* Raycast(Vec2 point);
 
     // target null: hit test at point.

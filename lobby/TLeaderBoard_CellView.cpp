@@ -32,7 +32,7 @@ GameObject* TLeaderBoard_CellView::Build_Cell(GameObject& root, const char* back
     nick->richText = false;
     UiKit::Label(*group, Names::ID_Text, {-60, y - 22}, {320, 32}, 20, {0.8f, 0.75f, 0.7f, 1},
                  engine::TextAnchor::MiddleLeft);
-    UiKit::Label(*group, Names::Score_Text, {250, y}, {220, 44}, 30, UiKit::kGold,
+    UiKit::Label(*group, Names::Score_Text, {220, y}, {220, 44}, 30, UiKit::kGold,
                  engine::TextAnchor::MiddleRight);
     UiKit::Label(*group, Names::Update_DateTime_Text, {440, y}, {160, 32}, 20, {0.8f, 0.75f, 0.7f, 1},
                  engine::TextAnchor::MiddleRight);

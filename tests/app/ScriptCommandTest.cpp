@@ -16,6 +16,8 @@ struct Line {
     const char* target;
     const char* text;
     double seconds;
+    double dx = 0;
+    double dy = 0;
 };
 
 class ScriptCommandParses : public ::testing::TestWithParam<Line> {};
@@ -28,6 +30,8 @@ TEST_P(ScriptCommandParses, IntoItsParts) {
     EXPECT_EQ(parsed.command->target, l.target);
     EXPECT_EQ(parsed.command->text, l.text);
     EXPECT_DOUBLE_EQ(parsed.command->seconds, l.seconds);
+    EXPECT_DOUBLE_EQ(parsed.command->dx, l.dx);
+    EXPECT_DOUBLE_EQ(parsed.command->dy, l.dy);
     EXPECT_EQ(parsed.command->number, 7);
 }
 
@@ -49,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         // # inside a word is not a comment.
         Line{"type Canvas/Field C#5 # typed", Verb::Type, "Canvas/Field", "C#5", 10},
         Line{"dump", Verb::Dump, "", "", 10}, Line{"key back", Verb::Key, "back", "", 10},
-        Line{"screenshot \"a b.png\"", Verb::Screenshot, "a b.png", "", 10}),
+        Line{"screenshot \"a b.png\"", Verb::Screenshot, "a b.png", "", 10},
+        // Either way, the time a quarter second unless given.
+        Line{"drag Canvas/List 0 -1.5e5", Verb::Drag, "Canvas/List", "", 0.25, 0, -150000},
+        Line{"drag Canvas/List 30 400 2", Verb::Drag, "Canvas/List", "", 2, 30, 400}),
     [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 TEST(ScriptCommand, BlankLinesAndCommentsAreNoCommand) {
@@ -75,6 +82,10 @@ TEST(ScriptCommand, LinesThatAreNotCommandsSayWhy) {
         {"type Canvas/Field", "usage: type PATH TEXT"},
         {"wait-log", "usage: wait-log TEXT [SECONDS]"},
         {"quit now", "usage: quit"},
+        {"drag Canvas/List 400", "usage: drag PATH DX DY [SECONDS]"},
+        {"drag Canvas/List up 400", "usage: drag PATH DX DY [SECONDS]"},
+        {"drag Canvas/List 0 400 -1", "usage: drag PATH DX DY [SECONDS]"},
+        {"drag Canvas/List 0 400 1 2", "usage: drag PATH DX DY [SECONDS]"},
         {"wait-log \"open", "a quote is not closed"},
     };
     for (const auto& [line, error] : cases) {

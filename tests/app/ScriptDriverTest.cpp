@@ -10,7 +10,9 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
+#include "engine/ListView.h"
 #include "engine/RectTransform.h"
+#include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 #include "engine/Text.h"
@@ -33,6 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kScene = "Script/Fixture";
 constexpr const char* kSecond = "Script/Second";
+constexpr const char* kRow = "Script/Row";
 
 std::map<std::string, int> clicks;
 
@@ -81,6 +84,41 @@ private:
     int frames_ = 0;
 };
 
+// A list of 50 rows of 100 units, each row a button that counts its clicks
+// as "Row_Button" and shows "Row N"; it logs "Scroll S" in every frame in
+// which its scroll position changed.
+class Row_Source : public engine::Component, public engine::ListViewDataSource {
+public:
+    int GetNumberOfCells(engine::ListView&) override { return 50; }
+    float GetCellViewSize(engine::ListView&, int) override { return 100; }
+    engine::ListCell* GetCellView(engine::ListView& list, int i, int) override {
+        engine::ListCell* cell = list.GetCellView(engine::Resources::LoadPrefab(kRow));
+        cell->gameObject()->GetComponentInChildren<engine::Text>(true)->text = "Row " + std::to_string(i);
+        return cell;
+    }
+
+protected:
+    // After the list's own Awake, which makes its content.
+    void Awake() override { GetComponent<engine::ListView>()->ReloadData(); }
+    void Update() override {
+        const float now = GetComponent<engine::ListView>()->scrollPosition();
+        if (now != scroll_) {
+            engine::Debug::Log("Scroll " + std::to_string(static_cast<int>(now)));
+        }
+        scroll_ = now;
+    }
+
+private:
+    float scroll_ = 0;
+};
+
+void Build_Row(GameObject& root) {
+    root.AddComponent<engine::Image>();
+    root.AddComponent<engine::Button>()->onClick.AddListener([] { ++clicks["Row_Button"]; });
+    root.AddComponent<engine::ListCell>();
+    Place(&root, "Label", {0, 0}, {170, 100})->AddComponent<engine::Text>()->raycastTarget = false;
+}
+
 engine::InputField* Field(GameObject* parent, const std::string& name, engine::Vec2 at) {
     GameObject* o = Place(parent, name, at, {200, 50});
     o->AddComponent<engine::Image>();
@@ -124,6 +162,9 @@ void Build(GameObject& canvas) {
     photo->AddComponent<engine::Image>()->raycastTarget = false;
     photo->AddComponent<Late_Picture>();
     canvas.AddComponent<Frame_Logger>();
+    GameObject* list = Place(&canvas, "List", {1100, 20}, {170, 340});
+    auto* view = list->AddComponent<engine::ListView>();
+    view->dataSource = list->AddComponent<Row_Source>();
 }
 
 struct Ran {
@@ -137,6 +178,7 @@ protected:
     void SetUp() override {
         Headless::Reset();
         clicks.clear();
+        engine::Resources::RegisterPrefab(kRow, Build_Row);
         engine::SceneManager::Register(kScene, Build);
         engine::SceneManager::Register(kSecond,
                                        [](GameObject& canvas) { GameObject::Create("Second", &canvas); });
@@ -146,6 +188,7 @@ protected:
     void TearDown() override {
         fs::remove(file);
         Headless::Reset();
+        engine::Resources::UnregisterPrefab(kRow);
     }
 
     // Runs the script on the fixture with the fixed clock, as `tessaro --fast` does.
@@ -209,6 +252,47 @@ TEST_F(ScriptDriverTest, TypeFocusesTheFieldByATapAndEntersTheText) {
         ran.out.find("script: line 3: type Canvas/Covered_Field lost: the field did not take the focus\n"),
         std::string::npos)
         << ran.out;
+}
+
+TEST_F(ScriptDriverTest, DragMovesTheFingerInStepsAndScrollsWithoutATap) {
+    // 120 up over 1 s: the press, then 60 frames of 2 units each, the release
+    // in the last; the row pressed moves along and stays under the finger.
+    const Ran ran = Run("drag Canvas/List 0 120 1\n"
+                        "wait-text Canvas/List/Content/*/Label \"Row 3\" 0\n");
+    EXPECT_EQ(ran.code, 0) << ran.out;
+    EXPECT_EQ(ran.frames, 61);
+    for (int scroll = 2; scroll <= 120; scroll += 2) {
+        EXPECT_NE(ran.out.find("log: Scroll " + std::to_string(scroll) + "\n"), std::string::npos) << scroll;
+    }
+    EXPECT_EQ(Headless::Find("List")->GetComponent<engine::ListView>()->scrollPosition(), 120);
+    // A scroll, not a tap of the row it began on.
+    EXPECT_EQ(clicks, (std::map<std::string, int>{})) << ran.out;
+}
+
+TEST_F(ScriptDriverTest, DragsGoEitherWayAndTakeTheirDefaultTime) {
+    // Down the list and back up by 120, the default time (a quarter second:
+    // 15 frames) each; then the row under the centre takes a tap.
+    const Ran ran = Run("drag Canvas/List 0 500\ndrag Canvas/List 0 -120\n"
+                        "wait-text Canvas/List/Content/*/Label \"Row 3\" 0\ntap Canvas/List\n");
+    EXPECT_EQ(ran.code, 0) << ran.out;
+    EXPECT_EQ(ran.frames, 2 * 16 + 1);
+    EXPECT_EQ(Headless::Find("List")->GetComponent<engine::ListView>()->scrollPosition(), 380);
+    EXPECT_EQ(clicks, (std::map<std::string, int>{{"Row_Button", 1}})) << ran.out;
+}
+
+TEST_F(ScriptDriverTest, DragSaysWhenThePressMissesWhatItNames) {
+    const Ran ran = Run("drag Canvas/Covered_Button 0 100\ndrag Canvas/Off_Button 0 100\n");
+    EXPECT_EQ(ran.code, 0) << ran.out;
+    EXPECT_NE(
+        ran.out.find("script: line 1: drag Canvas/Covered_Button 0 100: the press lands on Canvas/Cover\n"),
+        std::string::npos)
+        << ran.out;
+    EXPECT_NE(
+        ran.out.find("script: line 2: drag Canvas/Off_Button 0 100: nothing pressed, Canvas/Off_Button is "
+                     "not active\n"),
+        std::string::npos)
+        << ran.out;
+    EXPECT_EQ(ran.frames, 16);
 }
 
 TEST_F(ScriptDriverTest, WaitLogSeesLinesFromThePreviousCommandOnward) {

@@ -1,4 +1,5 @@
 #include "engine/ListView.h"
+#include "engine/Button.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
@@ -188,6 +189,38 @@ TEST_F(ListViewTest, DraggingScrolls) {
     Headless::Step();
     EXPECT_FLOAT_EQ(list->scrollPosition(), 300);
     EXPECT_EQ(ShownIndexes().front(), 1);
+}
+
+TEST_F(ListViewTest, APressThatScrollsTheListClicksNothingItBeganOn) {
+    list->ReloadData();
+    GameObject* row = list->activeCells()[1]->gameObject();
+    int clicks = 0;
+    row->AddComponent<Button>()->onClick.AddListener([&clicks] { ++clicks; });
+    // The row moves with the list, so every release lands on it again.
+    struct Case {
+        std::vector<float> moves; // the pointer's way up from the press, in steps
+        int clicks;
+    };
+    const Case cases[] = {
+        {{}, 1},      // a tap
+        {{4, 9}, 1},  // a trembling finger (up to the threshold) still taps
+        {{6, 30}, 0}, // a scroll
+        {{40, 0}, 0}, // scrolled away and back: still a scroll
+    };
+    for (const Case& c : cases) {
+        list->ScrollToTop();
+        clicks = 0;
+        const Vec2 at = row->rectTransform()->CanvasRect().center();
+        Headless::PointerDownAt(at);
+        Vec2 pointer = at;
+        for (float up : c.moves) {
+            pointer = at + Vec2{0, up};
+            Headless::PointerMoveTo(pointer);
+        }
+        Headless::PointerUpAt(pointer);
+        Headless::Step();
+        EXPECT_EQ(clicks, c.clicks) << "after " << c.moves.size() << " moves";
+    }
 }
 
 } // namespace

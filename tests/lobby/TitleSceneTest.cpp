@@ -8,6 +8,7 @@
 #include "engine/Image.h"
 #include "engine/ListView.h"
 #include "engine/Text.h"
+#include "lobby/TLeaderBoard_Title_CellView.h"
 #include "lobby/TLeaderBoard_Window.h"
 #include "lobby/TLobby_Plane.h"
 #include "lobby/TMarquee_Panel.h"
@@ -22,6 +23,7 @@
 #include "session/TClient_Cmds.h"
 #include "session/TClient_Config.h"
 #include "session/TUsers.h"
+#include "shell/TBusy_Image.h"
 #include "shell/TBusy_Window.h"
 #include "shell/TDiscount_Window.h"
 #include "shell/TLogin_Window.h"
@@ -330,6 +332,53 @@ TEST_F(TitleSceneTest, TheLeaderboardAsksOnlyForTheRowsItShowsAndOnlyOnce) {
     EXPECT_FALSE(TLeaderBoard_Window::Is_Active());
     EXPECT_TRUE(TTitle_Window::Is_Active());
 }
+
+struct Header_Case {
+    const char* name;
+    int idx; // the player's place in the reply
+    const char* rank;
+    const char* score;
+    bool unranked;
+};
+
+class TitleSceneHeader : public TitleSceneTest, public ::testing::WithParamInterface<Header_Case> {};
+
+TEST_P(TitleSceneHeader, ShowsThePlayersPlaceOrThatThePlayerIsNotRankedYet) {
+    const Header_Case& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Sign_In_To_Lobby());
+    H::Click(TTitle_Window::Names::LeaderBoard_Button);
+    ASSERT_TRUE(Expect("TReq_LeaderBoard"));
+    TRet_LeaderBoard board;
+    board.Total_LeaderBoard_User_Count = 20;
+    board.Idx = c.idx;
+    board.UId = 77;
+    board.NickName = "<color=red>Mei</color>";
+    board.Score = 900;
+    server.Send_Record(board);
+    Run(0.5);
+    ASSERT_TRUE(TLeaderBoard_Window::Is_Active());
+    auto* list = H::Find("Scroller")->GetComponent<engine::ListView>();
+    auto* header = dynamic_cast<TLeaderBoard_Title_CellView*>(list->activeCells().at(0));
+    ASSERT_TRUE(header);
+    // Never an empty frame: the player's picture, name and id either way.
+    EXPECT_TRUE(header->Data_Group->activeSelf());
+    EXPECT_FALSE(header->Busy_Image->gameObject()->activeSelf());
+    EXPECT_EQ(header->Your_Lebel_Text->text, "你的成績排名:");
+    EXPECT_EQ(header->NickName_Text->text, "<color=red>Mei</color>");
+    EXPECT_EQ(header->ID_Text->text, "Id:77");
+    EXPECT_EQ(header->Rank_Text->text, c.rank);
+    EXPECT_EQ(header->Score_Text->text, c.score);
+    EXPECT_EQ(header->Unranked_Text->gameObject()->activeSelf(), c.unranked);
+    EXPECT_EQ(header->Unranked_Text->text, "尚未上榜");
+}
+
+// The server sends -1 for a player without a place; a place past the rows
+// is none either.
+INSTANTIATE_TEST_SUITE_P(Places, TitleSceneHeader,
+                         ::testing::Values(Header_Case{"Ranked", 3, "4th", "900", false},
+                                           Header_Case{"NoPlace", -1, "-", "", true},
+                                           Header_Case{"PastTheRows", 20, "-", "", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TitleSceneTest, TheBackKeyAsksOnceAndCancelClosesTheQuestion) {
     ASSERT_NO_FATAL_FAILURE(Sign_In_To_Lobby());

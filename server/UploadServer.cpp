@@ -214,7 +214,11 @@ void UploadServer::WatchConnections() {
     const auto threads = static_cast<std::size_t>(FSettings.upload_connections) + 8;
     FHttp->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     FHttp->set_socket_options([this](int socket) {
-        httplib::default_socket_options(socket);
+        // SO_REUSEADDR only (a restart binds at once): httplib's own default
+        // is SO_REUSEPORT, with which a second server binds the same port and
+        // takes a share of its uploads instead of hearing that it is in use.
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         FListenSocket = socket;
     });
     if (SSL_CTX* ctx = FHttp->ssl_context()) {

@@ -55,6 +55,33 @@ inline std::string Read(const fs::path& file) {
     std::ifstream in(file);
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
+
+// The exit status of the process once it ends within the time (128 + the
+// signal when a signal killed it); none while it still runs.
+inline std::optional<int> Wait_Exit(pid_t& pid, std::chrono::seconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(5ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+// Whether the file holds the text within the time.
+inline bool Wait_Text(const fs::path& file, const std::string& text, std::chrono::seconds timeout = 20s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (Read(file).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
 class CliEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override { StartServer(); }
@@ -154,27 +181,12 @@ protected:
         }
     }
     std::optional<int> WaitCli(int n, std::chrono::seconds timeout = 20s) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(FClients[n], &status, WNOHANG) == FClients[n]) {
-                FClients[n] = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return std::nullopt;
+        return Wait_Exit(FClients[n], timeout);
     }
     std::string Output(int n) { return Read(CliDir(n) / "out.txt"); }
     // Whether that client printed the text within the time.
     bool WaitOutput(int n, const std::string& text, std::chrono::seconds timeout = 20s) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Output(n).find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return Wait_Text(CliDir(n) / "out.txt", text, timeout);
     }
     // The last "state: ..." line of that client that holds the key.
     std::string State(int n, const std::string& key) {

@@ -5,6 +5,11 @@
 // kernel's (wait4).
 //
 //   bench_app_startup [RUNS] [extra tessaro arguments...]
+//   bench_app_startup RUNS --program FILE [its arguments...]
+//
+// The second form runs another program the same way (its arguments first,
+// then the client's --data-dir, --frames 1 and --headless, which it may
+// ignore) and reads the same line from it: the compass's bare SDL2 program.
 //
 // A run of the program that finds no assets stops the benchmark with an
 // error. The figures in README.md beside this file come from:
@@ -99,13 +104,17 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("tessaro-startup-" + std::to_string(::getpid()));
-    std::vector<std::string> base{TESSARO_APP, "--data-dir", data.string(), "--frames", "1"};
-    for (int i = 2; i < argc; ++i) {
+    const bool other = argc > 3 && std::string(argv[2]) == "--program";
+    std::vector<std::string> base{other ? argv[3] : TESSARO_APP};
+    for (int i = other ? 4 : 2; i < argc; ++i) {
         base.emplace_back(argv[i]);
+    }
+    for (const char* arg : {"--data-dir", data.c_str(), "--frames", "1"}) {
+        base.emplace_back(arg);
     }
     std::vector<std::pair<const char*, std::vector<std::string>>> modes{{"headless", base}};
     modes.back().second.emplace_back("--headless");
-    if (std::getenv("DISPLAY")) {
+    if (std::getenv("DISPLAY") && !other) {
         modes.emplace_back("window", base);
     }
     int failed = 0;

@@ -2,7 +2,8 @@
 // server: all 56 wall pieces up, a full sea of 28, four hands of eight with
 // two melds each, a claim banner kept showing and the turn's timer running.
 //   HeadlessFrame      a whole frame, logic only (no renderer)
-//   SoftwareFrame      a whole frame drawn by SDL's software renderer at 1280 x 720 ("median_ms")
+//   SoftwareFrame      a whole frame drawn by SDL's software renderer at 1280 x 720 ("median_ms",
+//                      "p99_ms", and the "pictures" and "texts" a frame draws)
 //   RenderDeskScreen   one Render_Desk_Screen: every hand, meld, sea, wall and discard view set
 // "allocs/frame" (and "allocs/call") counts heap allocations inside the timed
 // part, with an operator new hook; a steady frame of the desk should make none.
@@ -13,6 +14,8 @@
 // EPYC VM, one core).
 
 #include "bench/Allocation_Hook.h"
+#include "bench/app/Frame_Figures.h"
+#include "bench/app/Loopback_Client.h"
 #include "engine/Debug.h"
 #include "engine/Loop.h"
 #include "engine/PlayerPrefs.h"
@@ -94,22 +97,7 @@ std::vector<TCmd_Player> Busy_Players() {
 // The table scene entered as the local player, at its busiest.
 class Busy_Table {
 public:
-    Busy_Table() : quiet_(engine::Debug::SetSink([](std::string_view) {})) {
-        folder_ =
-            std::filesystem::temp_directory_path() / ("tessaro-table-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        engine::PlayerPrefs::Open(folder_ / "prefs");
-        Headless::Reset();
-        TShell_Templates::Register();
-        THelper::Reset_Sound_State();
-        THelper::Hide_Banner();
-        engine::HeadlessAudioDevice::Install();
-        engine::HeadlessMusicPlayer::Install();
-        std::ofstream(folder_ / "tessaro.conf") << "device_id = BENCH-DEVICE\n";
-        TClient_Config::Flags flags;
-        flags.Data_Dir = folder_;
-        flags.Port = std::to_string(server_.Port());
-        TClient_Config::Set_Current(TClient_Config::Load(flags));
+    Busy_Table() : client_("BENCH-DEVICE") {
         TTessaro_Scene::Register();
         engine::SceneManager::LoadScene(TTessaro_Scene::kScene);
         Headless::Step();
@@ -120,14 +108,6 @@ public:
             banner->Show(1);
         for (int i = 0; i < 120; ++i) // every sequence settled, every view made
             Frame();
-    }
-    ~Busy_Table() {
-        engine::Loop::SetRenderer({});
-        TClient::Instance().Discount_Server();
-        Headless::Step();
-        Headless::Reset();
-        std::filesystem::remove_all(folder_);
-        engine::Debug::SetSink(std::move(quiet_));
     }
 
     // One frame with the banner kept up (it would fade after 1.5 s).
@@ -196,9 +176,8 @@ private:
         return true;
     }
 
-    engine::Debug::Sink quiet_; // the log's sink before the table's chatter was muted
-    std::filesystem::path folder_;
-    test_support::Scene_Server server_;
+    bench_app::Loopback_Client client_;
+    test_support::Scene_Server& server_ = client_.server;
 };
 
 int Objects() {
@@ -232,25 +211,7 @@ void BM_SoftwareFrame(benchmark::State& state) {
     Busy_Table table;
     if (!table.Ready(state))
         return;
-    auto renderer = engine::SdlRenderer::CreateOffscreen(
-        1280, 720, engine::SdlFonts::FindDefault().value_or(engine::SdlFonts::Face{}));
-    renderer->UpdateScreen();
-    engine::Loop::SetRenderer([&] { renderer->Draw(); });
-    for (int i = 0; i < 10; ++i) // pictures decoded, scaled copies made
-        table.Frame();
-    std::vector<double> ms;
-    ms.reserve(1 << 16);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        table.Frame();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        if (ms.size() < ms.capacity())
-            ms.push_back(took.count());
-    }
-    engine::Loop::SetRenderer({});
-    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
-    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
-    state.counters["drawn"] = renderer->drawnLastFrame();
+    bench_app::Software_Frames(state, [&table] { table.Frame(); });
     state.counters["busy"] = table.Busy();
 }
 BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

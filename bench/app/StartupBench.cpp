@@ -14,6 +14,18 @@
 // A run of the program that finds no assets stops the benchmark with an
 // error. The figures in README.md beside this file come from:
 //   taskset -c 11-14 build/sdl/bench/app/bench_app_startup 20
+//
+// The title scene's first frame (login window over the lobby's backdrop),
+// 15-core shared AMD EPYC VM at a load average of 30-39 from other builds:
+//   before  median 122.8-125.4 ms (min 76, max 152-202), peak RSS 36.8 MB
+//   after   median 93.2 ms (min 67, max 159), peak RSS 36.9 MB
+// The profile (perf record -g of `tessaro --headless --frames 1`) put the
+// decode of the 2560 x 1440 backdrop, made smaller to the canvas while its
+// rows are read, on the first frame's critical path: the same program
+// without that file drew its first frame in a median of 72 ms. The art's
+// palette files are now summed from their palette indices (no RGBA copy of
+// each row, one pass over the row); the same runs interleaved with the
+// program before the change (20 each): median 129 -> 107 ms, min 74 -> 66 ms.
 
 #include <algorithm>
 #include <cstdio>

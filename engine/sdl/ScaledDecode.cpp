@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <png.h>
 #include <vector>
 
@@ -99,6 +101,36 @@ private:
     png_infop info_ = nullptr;
 };
 
+// Each palette entry as the sums take it: red, green and blue weighted by
+// alpha, then alpha.
+using Palette_Sums = std::array<std::array<std::uint32_t, 4>, 256>;
+
+// The palette of an 8-bit palette file with its transparency, when the rows
+// may be read as indices; none otherwise (the rows are then expanded).
+std::optional<Palette_Sums> Palette_Of(png_structp png, png_infop info) {
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+        return std::nullopt;
+    }
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colours, &count) == 0 || count <= 0) {
+        return std::nullopt;
+    }
+    png_bytep alphas = nullptr;
+    int alpha_count = 0;
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_get_tRNS(png, info, &alphas, &alpha_count, nullptr);
+    }
+    // An index past the palette reads as opaque black, as libpng expands it.
+    Palette_Sums sums{};
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t a = i < alpha_count && alphas ? alphas[i] : 255;
+        const png_color c = i < count ? colours[i] : png_color{0, 0, 0};
+        sums[static_cast<std::size_t>(i)] = {c.red * a, c.green * a, c.blue * a, a};
+    }
+    return sums;
+}
+
 bool PngRows::Read(int width, int height, Texture& out) {
     if (!png_ || !info_) {
         return false;
@@ -107,6 +139,8 @@ bool PngRows::Read(int width, int height, Texture& out) {
     std::vector<std::uint8_t> row;
     std::vector<std::uint64_t> sums; // r*a, g*a, b*a, a per target column
     std::vector<int> xs;
+    std::vector<std::uint32_t> column; // palette files: the sums' offset of each source column
+    std::optional<Palette_Sums> palette;
     if (setjmp(png_jmpbuf(png_))) {
         return false;
     }
@@ -121,25 +155,34 @@ bool PngRows::Read(int width, int height, Texture& out) {
     if (png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE) {
         return false;
     }
-    png_set_expand(png_);
-    png_set_strip_16(png_);
-    png_set_gray_to_rgb(png_);
-    png_set_add_alpha(png_, 0xff, PNG_FILLER_AFTER);
-    png_read_update_info(png_, info_);
     const int w = static_cast<int>(png_get_image_width(png_, info_));
     const int h = static_cast<int>(png_get_image_height(png_, info_));
-    if (w <= 0 || h <= 0 || png_get_rowbytes(png_, info_) != static_cast<std::size_t>(w) * 4) {
+    width = std::clamp(width, 1, std::max(w, 1));
+    height = std::clamp(height, 1, std::max(h, 1));
+    // Made smaller, a palette file's rows are summed from their indices:
+    // no expanded copy of each row.
+    if (width != w || height != h) {
+        palette = Palette_Of(png_, info_);
+    }
+    if (!palette) {
+        png_set_expand(png_);
+        png_set_strip_16(png_);
+        png_set_gray_to_rgb(png_);
+        png_set_add_alpha(png_, 0xff, PNG_FILLER_AFTER);
+    }
+    png_read_update_info(png_, info_);
+    const std::size_t pixel_bytes = palette ? 1 : 4;
+    if (w <= 0 || h <= 0 || png_get_rowbytes(png_, info_) != static_cast<std::size_t>(w) * pixel_bytes) {
         return false;
     }
-    width = std::clamp(width, 1, w);
-    height = std::clamp(height, 1, h);
     out = Texture(width, height);
-    row.resize(static_cast<std::size_t>(w) * 4);
+    row.resize(static_cast<std::size_t>(w) * pixel_bytes);
     sums.assign(static_cast<std::size_t>(width) * 4, 0);
     xs.resize(static_cast<std::size_t>(width) + 1);
     for (int x = 0; x <= width; ++x) {
         xs[x] = static_cast<int>(static_cast<long long>(x) * w / width);
     }
+    column.assign(static_cast<std::size_t>(w), static_cast<std::uint32_t>(width - 1) * 4);
     int y = 0; // the target row being gathered
     int y1 = std::max(1, static_cast<int>(static_cast<long long>(1) * h / height));
     if (width == w && height == h) {
@@ -149,17 +192,35 @@ bool PngRows::Read(int width, int height, Texture& out) {
         png_read_end(png_, nullptr);
         return true;
     }
+    // The target column of each source column (the boxes split the row).
+    for (int x = 0; x < width; ++x) {
+        for (int sx = xs[x]; sx < std::max(xs[x] + 1, xs[x + 1]); ++sx) {
+            column[static_cast<std::size_t>(sx)] = static_cast<std::uint32_t>(x) * 4;
+        }
+    }
     for (int sy = 0; sy < h; ++sy) {
         png_read_row(png_, row.data(), nullptr);
-        for (int x = 0; x < width; ++x) {
-            const int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
-            std::uint64_t* s = &sums[static_cast<std::size_t>(x) * 4];
-            for (const std::uint8_t* p = &row[static_cast<std::size_t>(x0) * 4];
-                 p < &row[static_cast<std::size_t>(x1) * 4]; p += 4) {
-                s[0] += p[0] * p[3];
-                s[1] += p[1] * p[3];
-                s[2] += p[2] * p[3];
-                s[3] += p[3];
+        if (palette) {
+            const std::uint8_t* index = row.data();
+            for (int sx = 0; sx < w; ++sx) {
+                const auto& e = (*palette)[index[sx]];
+                std::uint64_t* s = &sums[column[static_cast<std::size_t>(sx)]];
+                s[0] += e[0];
+                s[1] += e[1];
+                s[2] += e[2];
+                s[3] += e[3];
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const int x0 = xs[x], x1 = std::max(x0 + 1, xs[x + 1]);
+                std::uint64_t* s = &sums[static_cast<std::size_t>(x) * 4];
+                for (const std::uint8_t* p = &row[static_cast<std::size_t>(x0) * 4];
+                     p < &row[static_cast<std::size_t>(x1) * 4]; p += 4) {
+                    s[0] += p[0] * p[3];
+                    s[1] += p[1] * p[3];
+                    s[2] += p[2] * p[3];
+                    s[3] += p[3];
+                }
             }
         }
         if (sy + 1 < y1 || y >= height) {

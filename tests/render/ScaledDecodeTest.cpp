@@ -77,9 +77,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScaledDecodeSizes,
                                     std::to_string(info.param.height);
                          });
 
-// The art's files: palette pictures with transparency, and RGBA ones.
+// The art's files: palette pictures with transparency and without (a
+// backdrop, made smaller from its palette's indices), and RGBA ones.
 TEST_F(ScaledDecode, ArtAtItsOwnSizeIsWhatTheWholeFileDecoderReads) {
-    for (const char* name : {"Lobby/AreaTile2.png", "Pieces/Hand/03.png", "UI/Backdrop.png"}) {
+    for (const char* name :
+         {"Lobby/AreaTile2.png", "Pieces/Hand/03.png", "UI/Backdrop.png", "BackGround/BackGround1.fw.png"}) {
         const fs::path file = engine::Resources::AssetsFolder() / name;
         const auto whole = engine::ImageCodec::DecodeFile(file);
         ASSERT_TRUE(whole) << file;

@@ -66,17 +66,15 @@ void ShellPreview::Register(bool autoplay) {
 
 void ShellPreview::Build(GameObject& canvas, bool autoplay) {
     canvas.AddComponent<engine::AudioListener>();
-    auto* back = UiKit::Picture(canvas, "BackGround_Image", {0, 0}, {0, 0}, "BackGround/BackGround1.fw",
-                                {0.05f, 0.28f, 0.18f, 1});
-    UiKit::Stretch(*back->gameObject());
-    back->raycastTarget = false;
+    UiKit::Cover(canvas, "BackGround_Image", "BackGround/BackGround1.fw", {0.05f, 0.28f, 0.18f, 1});
 
     GameObject* title = UiKit::Node(canvas, "Title", {0, 300}, {900, 80});
-    title->rectTransform()->anchorMin = title->rectTransform()->anchorMax = {0.5f, 0.5f};
+    UiKit::Pin(*title, {0.5f, 1});
     UiKit::Label(*title, "Title_Text", {0, 0}, {900, 80}, 44, UiKit::kLight, engine::TextAnchor::MiddleCenter,
                  "<color=#ffd75e>象棋麻將</color> 介面預覽");
 
     GameObject* row = UiKit::Node(canvas, "Preview_Buttons", {0, -300}, {1200, 80});
+    UiKit::Pin(*row, {0.5f, 0});
     row->AddComponent<engine::HorizontalLayoutGroup>()->spacing = 16;
     auto* preview = canvas.AddComponent<ShellPreview>();
     preview->autoplay_ = autoplay;

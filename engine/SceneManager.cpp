@@ -22,6 +22,7 @@ struct State {
     std::string pending;
     bool has_pending = false;
     Event<const std::string&> loaded;
+    Event<Vec2> resized;
 };
 
 State& S() {
@@ -69,8 +70,16 @@ void SceneManager::FitCanvas() {
     // The lower left corner stays at the world's origin.
     const Vec2 size = CanvasSize();
     RectTransform* rt = s.active->canvas_->rectTransform();
+    if (rt->sizeDelta == size) {
+        return;
+    }
     rt->sizeDelta = size;
     rt->anchoredPosition = size / 2;
+    s.resized.Invoke(size);
+}
+
+Event<Vec2>& SceneManager::canvasResized() {
+    return S().resized;
 }
 
 Scene& SceneManager::Persistent() {

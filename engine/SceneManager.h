@@ -44,6 +44,8 @@ public:
     static Vec2 CanvasSize();
     // Sizes the active scene's canvas for the screen (Screen::Set calls it).
     static void FitCanvas();
+    // Raised with the new size when the active canvas changes size.
+    static Event<Vec2>& canvasResized();
 
     static void Register(const std::string& name, Builder builder);
     static bool IsRegistered(const std::string& name);

@@ -29,10 +29,7 @@ void TTitle_Scene::Register() {
 
 void TTitle_Scene::Build(GameObject& canvas) {
     canvas.AddComponent<engine::AudioListener>();
-    auto* back = UiKit::Picture(canvas, "BackGround_Image", {0, 0}, {0, 0}, "BackGround/BackGround1.fw",
-                                {0.32f, 0.08f, 0.06f, 1});
-    UiKit::Stretch(*back->gameObject());
-    back->raycastTarget = false;
+    UiKit::Cover(canvas, "BackGround_Image", "BackGround/BackGround1.fw", {0.32f, 0.08f, 0.06f, 1});
 
     TTitle_Window::Build(canvas);
     THowToPlay_Window::Build(canvas);

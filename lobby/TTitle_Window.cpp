@@ -48,6 +48,9 @@ std::string KM(long long value) {
     return THelper::Print_KM_Number(static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)));
 }
 
+// The top bar on the reference canvas.
+constexpr engine::Vec2 kBar_Reference{UiKit::kReference.x, 108};
+
 void Icon_Button(GameObject& bar, const char* name, float x, const char* sprite) {
     auto* icon = UiKit::Picture(bar, name, {x, 0}, {80, 80}, sprite, {0.85f, 0.62f, 0.20f, 1});
     icon->preserveAspect = true;
@@ -94,17 +97,24 @@ TTitle_Window* TTitle_Window::Build(GameObject& canvas) {
                  {Names::LeaderBoard_Button, "UI/Icon/LeaderBoard"},
                  {Names::ProFile_Button, "UI/Icon/ProFile"},
                  {Names::Back_Button, "UI/Icon/Back"}};
+    // The player's figures keep to the bar's left end; the buttons, built next, to its right end.
+    for (std::size_t i = 0; i < bar->childCount(); ++i)
+        UiKit::Pin(*bar->GetChild(i), {0, 0.5f}, kBar_Reference);
     float x = 60;
     for (const auto& icon : icons) {
         Icon_Button(*bar, icon.name, x, icon.sprite);
+        UiKit::Pin(*bar->FindChild(icon.name), {1, 0.5f}, kBar_Reference);
         x += 90;
     }
 
     TMarquee_Panel::Build(*root, {0, 222}, {960, 44});
+    UiKit::Pin(*root->FindChild(TMarquee_Panel::kObject_Name), {0.5f, 1});
     TLobby_Plane::Build(*root);
     TRoom_Plane::Build(*root);
-    UiKit::Label(*root, Names::BundleVersion_Text, {540, -340}, {200, 30}, 20, UiKit::kLight,
-                 engine::TextAnchor::MiddleRight);
+    UiKit::Pin(*UiKit::Label(*root, Names::BundleVersion_Text, {540, -340}, {200, 30}, 20, UiKit::kLight,
+                             engine::TextAnchor::MiddleRight)
+                    ->gameObject(),
+               {1, 0});
     if (Add_Talk_Button)
         Add_Talk_Button(*root);
     return root->AddComponent<TTitle_Window>();

@@ -6,10 +6,7 @@
 
 void TPlay_Game_Window::Build_Template(engine::GameObject& root) {
     UiKit::Stretch(root);
-    auto* back = UiKit::Picture(root, Names::BackGround_Image, {0, 0}, {0, 0}, "BackGround/BackGround1.fw",
-                                {0.05f, 0.28f, 0.18f, 1});
-    UiKit::Stretch(*back->gameObject());
-    back->raycastTarget = false;
+    UiKit::Cover(root, Names::BackGround_Image, "BackGround/BackGround1.fw", {0.05f, 0.28f, 0.18f, 1});
     root.AddComponent<TPlay_Game_Window>();
 }
 

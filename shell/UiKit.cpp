@@ -1,5 +1,6 @@
 #include "shell/UiKit.h"
 
+#include "engine/AspectRatioFitter.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/HorizontalLayoutGroup.h"
@@ -9,6 +10,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/Slider.h"
+#include "engine/Sprite.h"
 #include "engine/Toggle.h"
 
 #include <string>
@@ -36,6 +38,26 @@ GameObject* UiKit::Node(GameObject& parent, std::string_view name, Vec2 position
 
 void UiKit::Stretch(GameObject& object) {
     object.rectTransform()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
+}
+
+void UiKit::Pin(GameObject& object, Vec2 anchor, Vec2 reference) {
+    engine::RectTransform* rt = object.rectTransform();
+    const Vec2 from_middle = rt->anchoredPosition + (rt->anchorMin - Vec2{0.5f, 0.5f}).Scale(reference);
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->anchoredPosition = from_middle - (anchor - Vec2{0.5f, 0.5f}).Scale(reference);
+}
+
+engine::Image* UiKit::Cover(GameObject& parent, std::string_view name, std::string_view sprite,
+                            Color stand_in) {
+    engine::Image* image = Picture(parent, name, {0, 0}, kReference, sprite, stand_in);
+    auto* fitter = image->gameObject()->AddComponent<engine::AspectRatioFitter>();
+    if (image->sprite && image->sprite->height() > 0)
+        fitter->aspectRatio =
+            static_cast<float>(image->sprite->width()) / static_cast<float>(image->sprite->height());
+    else
+        fitter->aspectRatio = kReference.x / kReference.y;
+    image->raycastTarget = false;
+    return image;
 }
 
 engine::Image* UiKit::Picture(GameObject& parent, std::string_view name, Vec2 position, Vec2 size,

@@ -30,6 +30,8 @@ public:
     static constexpr engine::Color kLight = engine::Color::White();
     // The gold of chip counts and headings on dark ground.
     static constexpr engine::Color kGold{1.0f, 0.84f, 0.37f, 1};
+    // The canvas the scenes are laid out for.
+    static constexpr engine::Vec2 kReference{1280, 720};
     // Stand-in of a frame or panel picture.
     static constexpr engine::Color kFrame_Stand_In{0.16f, 0.12f, 0.10f, 0.95f};
 
@@ -50,6 +52,16 @@ public:
                                     engine::Vec2 position = {}, engine::Vec2 size = {});
     // Anchors the object to its parent's whole rectangle.
     static void Stretch(engine::GameObject& object);
+    // Anchors the object to a point of its parent, a corner ({1, 1} the top
+    // right) or the middle of an edge ({0, 0.5f} the left), keeping the place
+    // it has on a parent of the `reference` size: its position, given from the
+    // parent's middle, becomes an offset from that point. On a canvas of
+    // another shape it then follows that edge or corner.
+    static void Pin(engine::GameObject& object, engine::Vec2 anchor, engine::Vec2 reference = kReference);
+    // A background picture that covers its parent without distortion: as wide
+    // or as high as the parent, centred, the rest cut at two sides.
+    static engine::Image* Cover(engine::GameObject& parent, std::string_view name, std::string_view sprite,
+                                engine::Color stand_in);
 
     // The sprite at `sprite`, drawn untinted; `stand_in` while it is missing.
     static engine::Image* Picture(engine::GameObject& parent, std::string_view name, engine::Vec2 position,

@@ -103,7 +103,13 @@ std::string TDesk_Plane::Numbered(const char* name, int n) {
 
 void TDesk_Plane::Build_Template(GameObject& root) {
     UiKit::Stretch(root);
-    UiKit::Dress(root, "Desk/Desk", {0.05f, 0.35f, 0.2f, 1})->raycastTarget = false;
+    // The felt and its rim cover the whole screen; the tray where the wall and the sea lie stays at its
+    // own size in the middle, like the pieces on it.
+    engine::Image* felt = UiKit::Dress(root, "Desk/Desk", {0.05f, 0.35f, 0.2f, 1});
+    felt->type = engine::Image::Type::Sliced;
+    felt->raycastTarget = false;
+    UiKit::Picture(root, Names::Tray_Image, {0, 0}, {560, 480}, "Desk/Tray", engine::Color::Clear())
+        ->raycastTarget = false;
     GameObject* content = UiKit::Node(root, Names::Content, {0, 0}, {1280, 720});
     for (int i = 0; i < kWall; ++i) {
         auto* piece = UiKit::Picture(root, Numbered("BankPa", i), Wall_Place(i), {30, 30}, "Pieces/Wall",

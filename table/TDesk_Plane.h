@@ -28,6 +28,7 @@ public:
 
     struct Names : TWindow_Base::Names {
         static constexpr const char* Content = "Content";
+        static constexpr const char* Tray_Image = "Tray_Image";
         // Followed by the seat: "HandPa_Player0" .. "HandPa_Player3".
         static constexpr const char* HandPa_Player = "HandPa_Player";
     };

@@ -4,6 +4,7 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/InputField.h"
 #include "engine/SceneManager.h"
 #include "shell/TAD_Image.h"
 #include "shell/TPlay_Game_Window.h"
@@ -110,18 +111,26 @@ void TTessaro_Scene::Build(GameObject& canvas) {
     UiKit::Slider_Bar(canvas, Names::Timer_Bar, {0, -240}, {420, 18});
     Build_Menu(canvas);
 
-    // The corners: leave and options on top, automatic play and emotes by the hand, chat at the top left.
-    Icon(canvas, Names::Back_Button, {-600, 318}, 72, "UI/Icon/Back");
-    Icon(canvas, Names::Option_Button, {600, 318}, 72, "UI/Icon/Option");
+    // The corners: leave and options on top, automatic play and emotes by the hand, chat at the top left;
+    // each keeps to its corner of the screen, whatever its shape.
+    UiKit::Pin(*Icon(canvas, Names::Back_Button, {-600, 318}, 72, "UI/Icon/Back"), {0, 1});
+    UiKit::Pin(*Icon(canvas, Names::Option_Button, {600, 318}, 72, "UI/Icon/Option"), {1, 1});
     GameObject* ai = Icon(canvas, Names::AI_Button, {596, -300}, 84, "Table/AI");
     ai->SetName(Names::AI_Button);
     UiKit::Picture(*ai, Names::AI_Button_Image, {0, 0}, {84, 84}, "Table/AI", {1, 1, 1, 1})->raycastTarget =
         false;
-    Icon(canvas, Names::Feeling_Button, {500, -300}, 72, "UI/Icon/ProFile");
-    UiKit::Input_Field(canvas, Names::Chat_Text_InputField, {-420, 318}, {260, 52}, 22);
-    UiKit::Push_Button(canvas, Names::Send_Chat_Button, {-245, 318}, {96, 52}, UiKit::kBlue,
-                       "Send_Chat_Button_Text", "送出", 22);
-    UiKit::Label(canvas, Names::RoomId_Text, {0, 344}, {300, 30}, 22, UiKit::kLight);
+    UiKit::Pin(*ai, {1, 0});
+    UiKit::Pin(*Icon(canvas, Names::Feeling_Button, {500, -300}, 72, "UI/Icon/ProFile"), {1, 0});
+    UiKit::Pin(
+        *UiKit::Input_Field(canvas, Names::Chat_Text_InputField, {-420, 318}, {260, 52}, 22)->gameObject(),
+        {0, 1});
+    UiKit::Pin(*UiKit::Push_Button(canvas, Names::Send_Chat_Button, {-245, 318}, {96, 52}, UiKit::kBlue,
+                                   "Send_Chat_Button_Text", "送出", 22)
+                    ->gameObject(),
+               {0, 1});
+    UiKit::Pin(
+        *UiKit::Label(canvas, Names::RoomId_Text, {0, 344}, {300, 30}, 22, UiKit::kLight)->gameObject(),
+        {0.5f, 1});
     auto* next = UiKit::Picture(canvas, Names::NextRound_Join_Image, {0, 18}, {560, 68},
                                 "Table/NextRound_Join", {0, 0, 0, 0.5f});
     next->raycastTarget = false;

@@ -16,8 +16,8 @@ DARK_GOLD = (150, 106, 30, 255)
 
 def desk():
     """The table seen from above: a dark lacquered wooden rim with a gold bead around a green
-    felt, lit in the middle, and a stitched tray in the middle where the wall and the sea
-    lie. Opaque; the rim is even all round so the desk can be drawn in nine slices."""
+    felt. Opaque; the rim is even all round so the desk can be drawn in nine slices over a
+    screen of any shape (the tray in the middle is a picture of its own, desk_tray)."""
     w, h = 1280 * SCALE, 720 * SCALE
     rim = DESK_RIM * SCALE
     im = m.wood(w, h, m.WOOD, m.WOOD_DARK, "desk/rim")
@@ -33,7 +33,6 @@ def desk():
     im.alpha_composite(m.layer(m.gold(w, h, "desk/bead"), m.ring_mask(bead_out, field)))
     m.bevel(im, m.ring_mask(bead_out, field), 2 * SCALE, 0.6, 0.5)
     cloth = m.felt(w, h, (40, 132, 92), (12, 62, 44), "desk/felt")
-    _desk_tray(cloth, w, h)
     im.paste(cloth, (0, 0), field)
     m.inner_shadow(im, field, 18 * SCALE, 0.7)
     return im
@@ -45,10 +44,23 @@ DESK_RIM = 36
 DESK_CORNER = 34
 
 
+# The tray's size in reference pixels: the wall (56 in a ring) and the sea lie inside.
+TRAY_W, TRAY_H = 560, 480
+
+
+def desk_tray():
+    """The tray that lies in the middle of the desk at its own size whatever the screen's shape:
+    drawn over a clear felt, so that laid on the desk it shows as it would drawn into it."""
+    w, h = TRAY_W * SCALE, TRAY_H * SCALE
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    _desk_tray(im, w, h)
+    return im
+
+
 def _desk_tray(cloth, w, h):
     """The middle of the felt: a slightly darker square tray with a stitched edge, gold
     corner knots and a faint medallion, where the wall is built and the sea is laid."""
-    tw, th = 560 * SCALE, 480 * SCALE  # the wall (56 in a ring) and the sea lie inside
+    tw, th = TRAY_W * SCALE, TRAY_H * SCALE
     x0, y0 = (w - tw) / 2, (h - th) / 2
     box = (x0, y0, x0 + tw, y0 + th)
     tray = m.rounded_mask(w, h, box, 30 * SCALE)
@@ -605,6 +617,7 @@ def listing_line(total):
 
 def generate(root, cat):
     add_sprite(root, cat, "Desk/Desk", "TDesk_Plane.Self_Image", (desk(), (DESK_RIM + DESK_CORNER) * SCALE), dither=True)
+    add_sprite(root, cat, "Desk/Tray", "TDesk_Plane.Tray_Image", desk_tray())
     for area in (1, 2, 3):
         add_sprite(root, cat, f"BackGround/BackGround{area}.fw", f"TPlay_Game_Window.BackGround_Image.Area{area}",
                    background(area), dither=True)

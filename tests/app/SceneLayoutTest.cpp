@@ -1,0 +1,153 @@
+// Every scene laid out for the screen's shape: what belongs to an edge or a
+// corner keeps its distance from that edge or corner, what belongs in the
+// middle keeps its distance from the middle, and backgrounds cover the whole
+// canvas without distortion; the 16:9 layout is the reference.
+
+#include "app/Game_Windows.h"
+#include "app/ShellPreview.h"
+#include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/RectTransform.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/headless/Headless.h"
+#include "lobby/TTitle_Scene.h"
+#include "table/TService_Clients.h"
+#include "table/TTessaro_Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using engine::GameObject;
+using engine::Rect;
+using engine::Vec2;
+using engine::headless::Headless;
+
+// Any object of that name under the canvas, shown or not.
+GameObject* Lookup(GameObject& from, const std::string& name) {
+    if (from.name() == name)
+        return &from;
+    for (std::size_t i = 0; i < from.childCount(); ++i)
+        if (GameObject* found = Lookup(*from.GetChild(i), name))
+            return found;
+    return nullptr;
+}
+
+// Where an object keeps to: the point of its rectangle and of the canvas at
+// these fractions ({0, 1} the top left corner, {0.5, 0.5} the middle).
+struct Placed {
+    const char* scene;
+    const char* object;
+    Vec2 keeps_to;
+};
+
+class SceneLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("tessaro-layout-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        engine::PlayerPrefs::Open(folder_ / "prefs");
+        Headless::Reset();
+        TService_Clients::Register();
+        app::ShellPreview::Register(false);
+        TTitle_Scene::Register();
+        app::Game_Windows::Register();
+        TTessaro_Scene::Register();
+    }
+    void TearDown() override {
+        Headless::Reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // The object's rectangle on a screen of that size.
+    static Rect On_Screen(const Placed& p, int width, int height) {
+        Headless::SetScreen(width, height, 160);
+        if (engine::SceneManager::Active().name() != p.scene)
+            engine::SceneManager::LoadScene(p.scene);
+        GameObject* object = Lookup(*engine::SceneManager::Active().Canvas(), p.object);
+        EXPECT_TRUE(object) << p.object;
+        return object ? object->rectTransform()->CanvasRect() : Rect{};
+    }
+    // From the canvas's point to the object's, both at the fractions it keeps to.
+    static Vec2 Offset(const Rect& r, Vec2 at, Vec2 canvas) {
+        return Vec2{r.x + r.width * at.x, r.y + r.height * at.y} - canvas.Scale(at);
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(SceneLayout, EdgeAndCornerPartsFollowTheScreenAndTheRestStaysCentredAtItsSize) {
+    const Placed cases[] = {
+        {"Tessaro", "Back_Button", {0, 1}},
+        {"Tessaro", "Option_Button", {1, 1}},
+        {"Tessaro", "AI_Button", {1, 0}},
+        {"Tessaro", "Feeling_Button", {1, 0}},
+        {"Tessaro", "Chat_Text_InputField", {0, 1}},
+        {"Tessaro", "Send_Chat_Button", {0, 1}},
+        {"Tessaro", "RoomId_Text", {0.5f, 1}},
+        {"Tessaro", "Tray_Image", {0.5f, 0.5f}},
+        {"Tessaro", "Pa (0)", {0.5f, 0.5f}},
+        {"Tessaro", "SeaPa (0)", {0.5f, 0.5f}},
+        {"Tessaro", "Tessaro_Player0", {0.5f, 0.5f}},
+        {"Tessaro", "Tessaro_Player1", {0.5f, 0.5f}},
+        {"Tessaro", "Pa_Menu", {0.5f, 0.5f}},
+        {"Title", "ProFile_Image", {0, 1}},
+        {"Title", "Chip_Text", {0, 1}},
+        {"Title", "LeaderBoard_Button", {1, 1}},
+        {"Title", "TMarquee_Panel", {0.5f, 1}},
+        {"Title", "TLobby_Plane", {0.5f, 0.5f}},
+        {"Title", "Room_Group", {0.5f, 0.5f}},
+        {"Title", "BundleVersion_Text", {1, 0}},
+        {"Shell", "Title", {0.5f, 1}},
+        {"Shell", "Preview_Buttons", {0.5f, 0}},
+    };
+    struct Screen {
+        int width, height;
+        Vec2 canvas;
+    };
+    const Screen screens[] = {{2340, 1080, {1560, 720}}, {1024, 768, {1280, 960}}};
+    for (const Placed& p : cases) {
+        const Rect reference = On_Screen(p, 1280, 720);
+        const Vec2 offset = Offset(reference, p.keeps_to, {1280, 720});
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(std::string(p.scene) + " " + p.object + " on " + std::to_string(s.width) + "x" +
+                         std::to_string(s.height));
+            const Rect r = On_Screen(p, s.width, s.height);
+            EXPECT_FLOAT_EQ(r.width, reference.width) << "drawn at its own size";
+            EXPECT_FLOAT_EQ(r.height, reference.height);
+            const Vec2 moved = Offset(r, p.keeps_to, s.canvas);
+            EXPECT_NEAR(moved.x, offset.x, 0.01f);
+            EXPECT_NEAR(moved.y, offset.y, 0.01f);
+        }
+    }
+}
+
+TEST_F(SceneLayout, BackgroundsCoverTheWholeCanvasWithoutDistortion) {
+    const Placed cases[] = {
+        {"Title", "BackGround_Image", {}},
+        {"Shell", "BackGround_Image", {}},
+        {"Tessaro", "TDesk_Plane", {}},
+    };
+    for (const Placed& p : cases) {
+        for (const auto& [width, height] : {std::pair{1280, 720}, {2340, 1080}, {1024, 768}, {720, 1280}}) {
+            SCOPED_TRACE(std::string(p.scene) + " " + p.object + " on " + std::to_string(width) + "x" +
+                         std::to_string(height));
+            const Rect r = On_Screen(p, width, height);
+            const Vec2 canvas = engine::SceneManager::CanvasSize();
+            EXPECT_LE(r.x, 0.01f);
+            EXPECT_LE(r.y, 0.01f);
+            EXPECT_GE(r.x + r.width, canvas.x - 0.01f);
+            EXPECT_GE(r.y + r.height, canvas.y - 0.01f);
+            if (std::string(p.object) == "BackGround_Image") { // a picture, not a frame: its own shape
+                EXPECT_NEAR(r.width / r.height, 16.0f / 9.0f, 0.001f);
+            }
+        }
+    }
+}
+
+} // namespace

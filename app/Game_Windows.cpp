@@ -3,6 +3,7 @@
 #include "chips/TFreeChip_Video.h"
 #include "lobby/TTitle_Window.h"
 #include "profile/TProFile_Window.h"
+#include "shell/UiKit.h"
 #include "voice/TUser_Chat_Voice_Panel.h"
 #include "voice/TVoice_Button.h"
 #include "voice/TVoice_Window.h"
@@ -19,7 +20,10 @@ void Game_Windows::Register() {
             panel->Show(user, voice_url);
     };
     TTitle_Window::Add_Talk_Button = [](engine::GameObject& root) {
-        TVoice_Button::Add(root, "Talk_Button", TTitle_Window::kTalk_Button_Position);
+        // In the bottom right corner of the screen, whatever its shape.
+        UiKit::Pin(
+            *TVoice_Button::Add(root, "Talk_Button", TTitle_Window::kTalk_Button_Position)->gameObject(),
+            {1, 0});
     };
 }
 

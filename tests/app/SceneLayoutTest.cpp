@@ -103,6 +103,7 @@ TEST_F(SceneLayout, EdgeAndCornerPartsFollowTheScreenAndTheRestStaysCentredAtIts
         {"Title", "TLobby_Plane", {0.5f, 0.5f}},
         {"Title", "Room_Group", {0.5f, 0.5f}},
         {"Title", "BundleVersion_Text", {1, 0}},
+        {"Title", "Talk_Button", {1, 0}},
         {"Shell", "Title", {0.5f, 1}},
         {"Shell", "Preview_Buttons", {0.5f, 0}},
     };

@@ -206,6 +206,9 @@ void TSocket::SocketReceive(Connection* conn) {
     }
     if (conn->closing)
         return;
+    // Not connected before the event is seen: a handler that connects again at
+    // once must not be told it is still connected.
+    conn->connected = false;
     Queue_Event(TSocketEventArgs(EventID::OnConnect_Lost, "ReceiveData" + failure));
     Close(conn, 0);
 }

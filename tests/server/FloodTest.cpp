@@ -189,7 +189,8 @@ TEST_F(FloodTest, AReaderThatFallsBehindMissesOthersChatButKeepsItsConnection) {
     std::atomic<int> echoes = 0;
     std::thread drain([&] {
         // The flooder reads its own lines back, so it is not closed itself.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // (generous: ThreadSanitizer runs it several times slower)
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (echoes < kLines && std::chrono::steady_clock::now() < deadline)
             if (flooder->Wait<TEvent_Chat_Text>("TEvent_Chat_Text", std::chrono::milliseconds(500)))
                 ++echoes;

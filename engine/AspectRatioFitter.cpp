@@ -20,8 +20,8 @@ void AspectRatioFitter::Fit() {
     }
     const Vec2 room = parent->size();
     const float by_height = room.y * aspectRatio; // the width that matches the parent's height
-    const bool wider = mode == Mode::EnvelopeParent ? by_height >= room.x : by_height <= room.x;
-    Vec2 size = wider ? Vec2{by_height, room.y} : Vec2{room.x, room.x / aspectRatio};
+    // As high as the parent when that makes it at least as wide, else as wide.
+    Vec2 size = by_height >= room.x ? Vec2{by_height, room.y} : Vec2{room.x, room.x / aspectRatio};
     if (std::abs(size.x - room.x) < 0.01f && std::abs(size.y - room.y) < 0.01f) {
         size = room; // the parent's own shape: exactly its size, not a rounding off it
     }

@@ -1,10 +1,9 @@
 #pragma once
 
-// Keeps its object's rectangle at one aspect ratio against its parent's,
-// centred on it: EnvelopeParent covers the whole parent (a background that
-// fills a screen of any shape without distortion, cut at two sides),
-// FitInParent lies as large as it fits inside it. The size follows the parent
-// every frame and at once when the canvas changes size (a resized window).
+// Keeps its object's rectangle at one aspect ratio, centred on its parent and
+// covering the whole of it: a background that fills a screen of any shape
+// without distortion, cut at two sides. The size follows the parent every
+// frame and at once when the canvas changes size (a resized window).
 
 #include "engine/Component.h"
 #include "engine/Subscription.h"
@@ -13,9 +12,6 @@ namespace engine {
 
 class AspectRatioFitter : public Component {
 public:
-    enum class Mode { EnvelopeParent, FitInParent };
-
-    Mode mode = Mode::EnvelopeParent;
     float aspectRatio = 16.0f / 9.0f; // width / height
 
     // Sets the rectangle for the parent as it is now.

@@ -11,11 +11,15 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/headless/Headless.h"
+#include "engine/sdl/SdlFonts.h"
+#include "engine/sdl/SdlRenderer.h"
 #include "lobby/TTitle_Scene.h"
 #include "table/TService_Clients.h"
 #include "table/TTessaro_Scene.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL_ttf.h>
 
 #include <filesystem>
 #include <string>
@@ -149,6 +153,34 @@ TEST_F(SceneLayout, BackgroundsCoverTheWholeCanvasWithoutDistortion) {
             }
         }
     }
+}
+
+// The scenes drawn on a phone's screen: no black bar at either side.
+TEST_F(SceneLayout, APhonesScreenIsFilledToItsEdgesWithNoBlackBar) {
+    auto renderer = engine::SdlRenderer::CreateOffscreen(
+        2340, 1080, engine::SdlFonts::FindDefault().value_or(engine::SdlFonts::Face{}));
+    ASSERT_TRUE(renderer);
+    renderer->UpdateScreen();
+    for (const char* scene : {"Title", "Shell", "Tessaro"}) {
+        SCOPED_TRACE(scene);
+        engine::SceneManager::LoadScene(scene);
+        renderer->Draw();
+        const engine::Texture frame = renderer->ReadPixels();
+        ASSERT_EQ(frame.width, 2340);
+        // The bars were the renderer's own black: no pixel of the outer columns is
+        // (below the top edge, where the ad banner's strip may lie).
+        int black = 0;
+        for (int y = 100; y < frame.height; ++y) {
+            for (int x : {0, 1, 2, frame.width - 3, frame.width - 2, frame.width - 1}) {
+                const std::uint8_t* p = frame.Pixel(x, y);
+                black += p[0] == 0 && p[1] == 0 && p[2] == 0;
+            }
+        }
+        EXPECT_EQ(black, 0);
+    }
+    renderer.reset();
+    if (TTF_WasInit())
+        TTF_Quit();
 }
 
 } // namespace

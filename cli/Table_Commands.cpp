@@ -89,9 +89,18 @@ void Add_Table_Commands(Console& console, Request_Table& requests) {
     requests.Add("Req_Eat", "claim the discard for a run", table, &T::Req_Eat);
     requests.Add("Req_Hu", "win on the discard", table, &T::Req_Hu);
     requests.Add("Req_GMo", "declare a self-drawn win", table, &T::Req_GMo);
-    requests.Add("Req_Set_AI",
-                 "switch the own seat's automatic play to the opposite (the table state's Get_AI_Flag)",
-                 table, &T::Req_Set_AI);
+    requests.Add(
+        "Req_Set_AI", "",
+        "switch the own seat's automatic play to the opposite (the table state's Get_AI_Flag); needs a "
+        "seat in the game",
+        [&table](const Args&) {
+            // The client sends nothing without a seat: say so rather than leave a wait unanswered.
+            if (!table.Is_Join_Game()) {
+                throw Command_Error("Req_Set_AI needs a seat of the signed-in player in the game (the "
+                                    "table's messages from Event_Start_Game on bring it)");
+            }
+            table.Req_Set_AI();
+        });
     requests.Add("Req_Test", "the server's test reply", table, &T::Req_Test);
     console.Add_State("table", Table_State);
 }

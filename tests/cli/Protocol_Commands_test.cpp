@@ -69,6 +69,8 @@ TEST_F(ProtocolCommandsTest, ReqSendsTheClientsRequestsWithTheirArguments) {
         {"req Req_PutPa five false", "req: PA must be a whole number, not \"five\""},
         {"req Req_PutPa 5 yes", "req: TEN must be true or false, not \"yes\""},
         {"req Req_Title_Data now", "req: usage: req Req_Title_Data"},
+        {"req Req_Set_AI", "req: Req_Set_AI needs a seat of the signed-in player in the game (the table's "
+                           "messages from Event_Start_Game on bring it)"},
         {"pick", "pick: usage: pick AREA [ROOM]"},
         {"pick 4 1", "pick: no area 4 (1 new players, 2 professionals, 3 rich players)"},
         {"pick 0", "pick: no area 0 (1 new players, 2 professionals, 3 rich players)"},

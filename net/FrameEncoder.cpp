@@ -1,6 +1,7 @@
 #include "net/FrameEncoder.h"
 
 #include "net/Crc32.h"
+#include "net/FastDeflate.h"
 #include "net/TBase_Cmd.h"
 
 #include <zlib.h>
@@ -55,16 +56,16 @@ struct Deflater {
 struct FrameEncoder::Impl {
     // The parameters of zlib's compress(): default level, 15-bit window, memLevel 8.
     Deflater one_shot{Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY};
-    std::unique_ptr<Deflater> fast;  // the fast profile only
-    std::string payload;             // S, J, B, service id, message name, body
-    std::vector<std::uint8_t> frame; // word, CRC, compressed payload
+    std::unique_ptr<FastDeflate> fast; // the fast profile only
+    std::string payload;               // S, J, B, service id, message name, body
+    std::vector<std::uint8_t> frame;   // word, CRC, compressed payload
     std::uint32_t payload_length = 0;
     std::uint32_t word = 0;
     std::uint32_t crc = 0;
 
     explicit Impl(Profile profile) {
         if (profile == Profile::Fast)
-            fast = std::make_unique<Deflater>(1, Z_FIXED);
+            fast = std::make_unique<FastDeflate>();
     }
 
     // Starts the payload: room for S, J and B, then the two names.
@@ -98,8 +99,12 @@ struct FrameEncoder::Impl {
 
     std::size_t Deflate() {
         if (fast) {
-            std::size_t n = fast->Run(payload, frame);
-            if (n != 0 && n <= Fast_Limit)
+            std::size_t bound = FastDeflate::Bound(payload.size());
+            if (frame.size() < bound + 8)
+                frame.resize(bound + 8);
+            std::size_t n = fast->Compress(
+                {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}, frame.data() + 8);
+            if (n <= Fast_Limit)
                 return n;
         }
         return one_shot.Run(payload, frame);

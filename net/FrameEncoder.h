@@ -17,13 +17,14 @@ namespace net {
 //   [S: 1][J: 1][B: int32][service id][message name][JSON body].
 // Compression is zlib's format. The default profile gives, byte for byte,
 // what zlib's one-shot compress gives (the client's frames). The fast
-// profile (the server's) deflates at level 1 with the fixed Huffman codes,
-// which builds no code tables: on a table message a quarter to a half less
-// time for a fifth more bytes. A fast frame that would not fit the client's
-// 2048-byte buffer is deflated again the default way, so every message that
-// fitted before still fits. Any inflater takes either. The deflate streams and the
-// buffers are reused, so a frame costs no allocation once the buffers have
-// grown.
+// profile (the server's) deflates with FastDeflate: greedy matching and the
+// fixed Huffman codes, or stored blocks where that does not shrink the
+// message; on a table message several times quicker than zlib's level 1
+// for bytes of about the same count. A fast frame that would not fit the
+// client's 2048-byte buffer is deflated again the default way, so every
+// message that fitted before still fits. Any inflater takes either. The
+// deflate streams and the buffers are reused, so a frame costs no
+// allocation once the buffers have grown.
 //
 // One encoder per sending thread. The returned bytes stay valid until the
 // next call.

@@ -4,6 +4,7 @@
 #include "net/FrameEncoder.h"
 #include "net/FrameReader.h"
 #include "net/TBase_Cmd.h"
+#include "server/BufferPool.h"
 #include "server/LogLimiter.h"
 #include "server/RequestReader.h"
 #include "server/Service.h"
@@ -13,8 +14,8 @@
 
 #include <array>
 #include <cstring>
-#include <deque>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -38,29 +39,48 @@ std::span<std::uint8_t> ThreadScratch() {
     return scratch;
 }
 
-// The frame's bytes to write, or empty (and logged, "server: <who>" first)
-// when it is over the client's bound.
-std::string WithinBound(std::span<const std::uint8_t> frame, const std::string& who, std::string_view job) {
-    if (frame.empty() || frame.size() > GameServer::kMaxSendFrame) {
-        engine::Debug::Log("server: " + who + std::string(job) + " not sent: its frame of " +
-                           std::to_string(frame.size()) + " bytes is over the client's bound");
-        return {};
-    }
-    return std::string(reinterpret_cast<const char*>(frame.data()), frame.size());
+// False (and logged, "server: <who>" first) when the frame is over the
+// client's bound.
+bool WithinBound(std::span<const std::uint8_t> frame, std::string_view who, std::string_view job) {
+    if (!frame.empty() && frame.size() <= GameServer::kMaxSendFrame)
+        return true;
+    engine::Debug::Log("server: " + std::string(who) + std::string(job) + " not sent: its frame of " +
+                       std::to_string(frame.size()) + " bytes is over the client's bound");
+    return false;
 }
 
 } // namespace
 
-// A message for one connection, still to be framed: its service id, name and
-// JSON body in one buffer. The connection's I/O thread compresses it.
-struct OutMessage {
-    std::string text; // service id, then message name, then body
-    std::size_t cmd_length = 0;
-    std::size_t job_length = 0;
+// What the game thread has handed a connection and its I/O thread has not
+// taken yet, in the order of the sends: messages still to be framed (service
+// id, name and JSON body) and frames encoded already, each after an Entry
+// header, back to back in one buffer from the server's pool. The game thread
+// wakes the connection only when the outbox was empty, so the messages of
+// one turn of the game (a table event and the prompt that follows it) are
+// framed and written together.
+struct Outbox {
+    struct Entry {
+        std::uint32_t cmd_length = 0; // 0: a frame encoded already
+        std::uint32_t job_length = 0;
+        std::uint32_t length = 0; // of the bytes after the header
+        std::uint32_t may_drop = 0;
+    };
+    std::mutex lock;
+    std::string text;
 
-    std::string_view CmdId() const { return std::string_view(text).substr(0, cmd_length); }
-    std::string_view JobId() const { return std::string_view(text).substr(cmd_length, job_length); }
-    std::string_view Body() const { return std::string_view(text).substr(cmd_length + job_length); }
+    // Starts an entry; true when the outbox was empty.
+    bool Begin(BufferPool& pool) {
+        bool empty = text.empty();
+        if (text.capacity() == 0)
+            text = pool.Take();
+        text.append(sizeof(Entry), '\0');
+        return empty;
+    }
+    // Ends the entry begun at `start` (the size of text before Begin).
+    void End(std::size_t start, Entry entry) {
+        entry.length = static_cast<std::uint32_t>(text.size() - start - sizeof(Entry));
+        std::memcpy(text.data() + start, &entry, sizeof(Entry));
+    }
 };
 
 // One client connection. Socket work runs on the connection's own strand;
@@ -74,8 +94,10 @@ public:
 
     void Start();
     void ReadNext(); // any thread: read the next frame once the last one was handled
-    void Send(std::string frame, bool may_drop); // a frame encoded already
-    void SendMessage(OutMessage message);        // framed and compressed on the connection's thread
+    // game thread: a frame encoded already; a message, framed and compressed
+    // on the connection's thread.
+    void Send(const std::string& frame, bool may_drop);
+    void SendMessage(const TBase_Cmd& cmd);
     void Close(bool flush);
     void Receive(std::string bytes); // of an in-process connection
 
@@ -87,13 +109,17 @@ private:
     void Readable();
     void StartDeadline();
     void OnFrame();
-    void Queue(std::string frame, bool may_drop = false);
-    void WriteNext();
+    void Wake();
+    void Flush();
+    void Queue(std::string& batch, std::span<const std::uint8_t> frame, bool may_drop);
+    void Write(std::string_view bytes);
+    void WaitWritable();
     void Shutdown();
     void Lost(const std::string& why);
 
     GameServer::Impl& FServer;
     std::string FLabel; // "#id address:port": the I/O side's log name (the user id is the game thread's)
+    std::string FWho;   // FLabel + ": "
     Strand FStrand;
     Tcp::socket FSocket;
     RequestReader FRequests;
@@ -102,10 +128,10 @@ private:
     bool FDeadlineSet = false;
     int FBadFrames = 0;
     LogLimiter FLog; // the I/O side's lines
-    std::deque<std::string> FWrites;
-    std::vector<std::string> FInFlight; // the frames of the write in progress
-    std::size_t FQueued = 0;            // bytes of FWrites and FInFlight
-    bool FWriting = false;
+    Outbox FOutbox;
+    std::string FUnsent; // what the socket did not take yet, from FSent on
+    std::size_t FSent = 0;
+    bool FWriting = false; // waiting until the socket takes FUnsent
     bool FCloseAfterWrites = false;
     bool FLost = false;
     bool FLocal = false;
@@ -125,6 +151,7 @@ struct GameServer::Impl {
     std::vector<std::thread> threads;
     std::vector<Service*> services;
     RequestReader::Budget unfinished; // the bytes of every connection's unfinished frames
+    BufferPool buffers;               // of the connections' outboxes
     int port = 0;
     int next_id = 0;
 
@@ -156,6 +183,7 @@ Connection::Connection(GameServer::Impl& server, Tcp::socket socket, int id)
     auto ep = FSocket.remote_endpoint(ec);
     session.peer = ec ? "?" : ep.address().to_string() + ":" + std::to_string(ep.port());
     FLabel = "#" + std::to_string(id) + " " + session.peer;
+    FWho = FLabel + ": ";
     FSocket.set_option(Tcp::no_delay(true), ec);
     FSocket.non_blocking(true, ec);
 }
@@ -166,6 +194,7 @@ Connection::Connection(GameServer::Impl& server, int id)
     session.id = id;
     session.peer = "in-process";
     FLabel = "#" + std::to_string(id) + " " + session.peer;
+    FWho = FLabel + ": ";
 }
 
 void Connection::Receive(std::string bytes) {
@@ -269,84 +298,125 @@ void Connection::OnFrame() {
                });
 }
 
-// Both kinds of sends go through the connection's strand in the order the
-// game thread made them, so the frames keep that order on the wire.
-void Connection::Send(std::string frame, bool may_drop) {
-    asio::post(FStrand, [self = shared_from_this(), frame = std::move(frame), may_drop]() mutable {
-        self->Queue(std::move(frame), may_drop);
-    });
+// Both kinds of sends go through the outbox in the order the game thread
+// made them, so the frames keep that order on the wire.
+void Connection::Send(const std::string& frame, bool may_drop) {
+    std::lock_guard lock(FOutbox.lock);
+    std::size_t start = FOutbox.text.size();
+    bool wake = FOutbox.Begin(FServer.buffers);
+    FOutbox.text += frame;
+    FOutbox.End(start, {0, 0, 0, may_drop});
+    if (wake)
+        Wake();
 }
 
-void Connection::SendMessage(OutMessage message) {
-    asio::post(FStrand, [self = shared_from_this(), message = std::move(message)] {
-        if (self->FLost || self->FCloseAfterWrites)
-            return;
-        auto frame = WithinBound(ThreadEncoder().Encode(message.CmdId(), message.JobId(), message.Body()),
-                                 self->FLabel + ": ", message.JobId());
-        if (!frame.empty())
-            self->Queue(std::move(frame));
-    });
+void Connection::SendMessage(const TBase_Cmd& cmd) {
+    std::lock_guard lock(FOutbox.lock);
+    std::size_t start = FOutbox.text.size();
+    bool wake = FOutbox.Begin(FServer.buffers);
+    FOutbox.text += cmd.Cmd_Id;
+    FOutbox.text += cmd.Job_Id;
+    cmd.Append_Json(FOutbox.text);
+    FOutbox.End(start, {static_cast<std::uint32_t>(cmd.Cmd_Id.size()),
+                        static_cast<std::uint32_t>(cmd.Job_Id.size()), 0, 0});
+    if (wake)
+        Wake();
 }
 
-// A frame relayed from another player is dropped, not queued, while this
-// connection's queue is long: what others send never closes it.
-void Connection::Queue(std::string frame, bool may_drop) {
-    if (FLost || FCloseAfterWrites)
-        return;
-    if (may_drop && FQueued + frame.size() > GameServer::kMaxQueuedRelays) {
+void Connection::Wake() {
+    asio::post(FStrand, [self = shared_from_this()] { self->Flush(); });
+}
+
+// Frames what the outbox holds and writes it at once, as far as the socket
+// takes it; the rest waits until the socket is writable.
+void Connection::Flush() {
+    std::string text;
+    {
+        std::lock_guard lock(FOutbox.lock);
+        text.swap(FOutbox.text);
+    }
+    thread_local std::string batch; // keeps its capacity
+    batch.clear();
+    for (std::string_view rest(text); !rest.empty() && !FLost && !FCloseAfterWrites;) {
+        Outbox::Entry item;
+        std::memcpy(&item, rest.data(), sizeof(item));
+        auto entry = rest.substr(sizeof(item), item.length);
+        rest.remove_prefix(sizeof(item) + item.length);
+        if (item.cmd_length == 0) {
+            Queue(batch, {reinterpret_cast<const std::uint8_t*>(entry.data()), entry.size()}, item.may_drop);
+            continue;
+        }
+        auto job = entry.substr(item.cmd_length, item.job_length);
+        auto frame = ThreadEncoder().Encode(entry.substr(0, item.cmd_length), job,
+                                            entry.substr(item.cmd_length + item.job_length));
+        if (WithinBound(frame, FWho, job))
+            Queue(batch, frame, false);
+    }
+    FServer.buffers.Give(std::move(text));
+    if (!FLost && !FLocal && !batch.empty())
+        Write(batch);
+}
+
+// Adds a frame to the batch. A frame relayed from another player is
+// dropped, not queued, while this connection's unsent bytes are many: what
+// others send never closes it.
+void Connection::Queue(std::string& batch, std::span<const std::uint8_t> frame, bool may_drop) {
+    std::size_t unsent = FUnsent.size() - FSent + batch.size();
+    if (may_drop && unsent + frame.size() > GameServer::kMaxQueuedRelays) {
         FLog.Log("relayed message dropped", FLabel, "relayed message dropped: the client reads too slowly");
         return;
     }
-    FQueued += frame.size();
-    if (FQueued > GameServer::kMaxQueuedBytes)
+    if (unsent + frame.size() > GameServer::kMaxQueuedBytes)
         return Lost("too many unsent replies (the client does not read)");
-    FWrites.push_back(std::move(frame));
-    if (FWriting)
-        return;
-    // The write starts after the sends already queued on this strand (a
-    // table event and the prompt that follows it), so that they join it.
-    FWriting = true;
-    asio::post(FStrand, [self = shared_from_this()] { self->WriteNext(); });
+    batch.append(reinterpret_cast<const char*>(frame.data()), frame.size());
 }
 
-// Every frame queued goes out in one gathered write.
-void Connection::WriteNext() {
-    if (FLost) {
-        FWrites.clear();
-        FQueued = 0;
-    }
-    if (FWrites.empty()) {
-        FWriting = false;
-        if (FCloseAfterWrites)
-            Shutdown();
+// Writes what the socket takes now; keeps the rest for when it is writable.
+void Connection::Write(std::string_view bytes) {
+    if (FWriting) {
+        FUnsent.append(bytes);
         return;
     }
-    if (FLocal) {
-        FWrites.clear();
-        FQueued = 0;
-        return WriteNext();
-    }
+    std::error_code ec;
+    std::size_t n = FSocket.write_some(asio::buffer(bytes.data(), bytes.size()), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again)
+        n = 0;
+    else if (ec)
+        return Lost("write failed: " + ec.message());
+    if (n == bytes.size())
+        return;
+    FUnsent.assign(bytes.substr(n));
+    FSent = 0;
+    WaitWritable();
+}
+
+void Connection::WaitWritable() {
     FWriting = true;
-    FInFlight.clear();
-    for (auto& frame : FWrites)
-        FInFlight.push_back(std::move(frame));
-    FWrites.clear();
-    // Only once FInFlight has stopped growing: a short frame lives inside its string.
-    std::vector<asio::const_buffer> buffers;
-    buffers.reserve(FInFlight.size());
-    for (const auto& frame : FInFlight)
-        buffers.push_back(asio::buffer(frame));
-    asio::async_write(
-        FSocket, buffers,
-        asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec, std::size_t) {
-            // The buffers in flight stay until here, also when the
-            // connection was lost meanwhile.
-            for (const auto& frame : self->FInFlight)
-                self->FQueued -= std::min(self->FQueued, frame.size());
-            self->FInFlight.clear();
-            if (ec)
-                self->Lost("write failed: " + ec.message());
-            self->WriteNext();
+    FSocket.async_wait(
+        Tcp::socket::wait_write,
+        asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec) {
+            if (!ec && !self->FLost) {
+                std::size_t n = self->FSocket.write_some(
+                    asio::buffer(self->FUnsent.data() + self->FSent, self->FUnsent.size() - self->FSent), ec);
+                if (ec == asio::error::would_block || ec == asio::error::try_again)
+                    ec = {};
+                self->FSent += n;
+            }
+            if (ec || self->FLost) {
+                self->FWriting = false;
+                self->FUnsent = {};
+                self->FSent = 0;
+                if (ec)
+                    self->Lost("write failed: " + ec.message());
+                return;
+            }
+            if (self->FSent < self->FUnsent.size())
+                return self->WaitWritable();
+            self->FWriting = false;
+            self->FUnsent = {}; // gives its memory back: a backlog is rare
+            self->FSent = 0;
+            if (self->FCloseAfterWrites)
+                self->Shutdown();
         }));
 }
 
@@ -375,10 +445,6 @@ void Connection::Lost(const std::string& why) {
     std::error_code ec;
     FSocket.close(ec);
     FDeadline.cancel();
-    if (!FWriting) {
-        FWrites.clear();
-        FQueued = 0;
-    }
     FLog.LogHeldBack(FLabel);
     asio::post(FServer.game,
                [server = &FServer, self = shared_from_this(), why] { server->Closed(self, why); });
@@ -545,7 +611,10 @@ std::size_t GameServer::FrameSize(const TBase_Cmd& cmd) {
 }
 
 std::string GameServer::Encode(const TBase_Cmd& cmd) {
-    return WithinBound(ThreadEncoder().Encode(cmd), "", cmd.Job_Id);
+    auto frame = ThreadEncoder().Encode(cmd);
+    if (!WithinBound(frame, "", cmd.Job_Id))
+        return {};
+    return std::string(reinterpret_cast<const char*>(frame.data()), frame.size());
 }
 
 void GameServer::SendFrame(Session& session, const std::string& frame, bool may_drop) {
@@ -561,13 +630,7 @@ bool GameServer::Send(Session& session, const TBase_Cmd& cmd) {
     auto it = FImpl->connections.find(session.id);
     if (session.closing || it == FImpl->connections.end())
         return false;
-    thread_local std::string scratch; // keeps its capacity: one exact allocation per message
-    scratch.clear();
-    scratch += cmd.Cmd_Id;
-    scratch += cmd.Job_Id;
-    cmd.Append_Json(scratch);
-    OutMessage message{scratch, cmd.Cmd_Id.size(), cmd.Job_Id.size()};
-    it->second->SendMessage(std::move(message));
+    it->second->SendMessage(cmd);
     return true;
 }
 

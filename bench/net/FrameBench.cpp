@@ -1,8 +1,12 @@
 // The receive and send paths of one representative table-state frame.
 //   Inflate      zlib inflate of its payload alone (the floor)
 //   ReceivePath  CRC + inflate + JSON parse + record built
-//   SendPath     record to JSON, compress, CRC, frame
+//   SendPath     record to JSON, compress, CRC, frame (/0 the client's
+//                one-shot compress, /1 the server's FastDeflate)
 //   Compress_OneShot  zlib's compress() of the same payload, for comparison
+//   Deflate_Level1_Fixed, Deflate_Fast  the payload deflated the server's
+//                earlier way (zlib level 1, fixed codes, kept stream) and
+//                with FastDeflate, with their output bytes
 // "allocs/frame" counts heap allocations per frame inside the framing layer
 // (FrameReader, FrameEncoder on a ready body); it must stay 0.
 //
@@ -13,10 +17,15 @@
 // 6.9 µs, SendPath 12.6 µs, Crc32_Frame 0.24 µs, Json_Decode 3.4 µs,
 // Json_Encode 1.2 µs, Compress_OneShot 11-12 µs (about 65 µs before the heap
 // trim was kept out of it, run alone: --benchmark_filter=Compress).
+// With FastDeflate (same command, the machine loaded by other builds, so
+// compare within a run): SendPath/1 4.2 µs against SendPath/0 15.6 µs;
+// Deflate_Fast 2.4 µs for 712 bytes against Deflate_Level1_Fixed 10.4-13.2
+// µs for 675 bytes (4-5 times quicker, 5 % more bytes).
 
 #include "bench/Allocation_Hook.h"
 #include "net/Crc32.h"
 #include "net/DecoderTable.h"
+#include "net/FastDeflate.h"
 #include "net/FrameEncoder.h"
 #include "net/FrameReader.h"
 #include "support/TableSample.h"
@@ -98,9 +107,11 @@ void ReceivePath(benchmark::State& state) {
 }
 BENCHMARK(ReceivePath);
 
+// Argument 0: the client's frames (one-shot compress), 1: the server's (FastDeflate).
 void SendPath(benchmark::State& state) {
     const auto table = test_support::Make_Table_Sample();
-    net::FrameEncoder encoder;
+    net::FrameEncoder encoder(state.range(0) ? net::FrameEncoder::Profile::Fast
+                                             : net::FrameEncoder::Profile::One_Shot);
     const auto& s = The_Sample();
     for (auto _ : state) {
         auto frame = encoder.Encode(table);
@@ -115,8 +126,9 @@ void SendPath(benchmark::State& state) {
     long allocs = g_allocations.load() - before;
     g_counting = false;
     state.counters["allocs/frame"] = static_cast<double>(allocs) / 100.0;
+    state.counters["frame_bytes"] = static_cast<double>(encoder.Word() & 0x7FFFFFFFu) + 8;
 }
-BENCHMARK(SendPath);
+BENCHMARK(SendPath)->Arg(0)->Arg(1);
 
 void Crc32_Frame(benchmark::State& state) {
     const auto& s = The_Sample();
@@ -160,6 +172,50 @@ void Compress_OneShot(benchmark::State& state) {
     }
 }
 BENCHMARK(Compress_OneShot);
+
+// The sample's payload, for the deflaters alone.
+std::vector<std::uint8_t> Sample_Payload() {
+    const auto& s = The_Sample();
+    std::vector<std::uint8_t> payload(s.payload_size);
+    uLongf n = static_cast<uLongf>(payload.size());
+    uncompress(payload.data(), &n, s.frame.data() + 8, static_cast<uLong>(s.frame.size() - 8));
+    return payload;
+}
+
+// What the server deflated with before FastDeflate: zlib's level 1 with the
+// fixed codes on a kept stream.
+void Deflate_Level1_Fixed(benchmark::State& state) {
+    const auto payload = Sample_Payload();
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_FIXED);
+    std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(payload.size())));
+    for (auto _ : state) {
+        deflateReset(&z);
+        z.next_in = const_cast<Bytef*>(payload.data());
+        z.avail_in = static_cast<uInt>(payload.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        if (::deflate(&z, Z_FINISH) != Z_STREAM_END)
+            state.SkipWithError("deflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["out_bytes"] = static_cast<double>(z.total_out);
+    deflateEnd(&z);
+}
+BENCHMARK(Deflate_Level1_Fixed);
+
+void Deflate_Fast(benchmark::State& state) {
+    const auto payload = Sample_Payload();
+    net::FastDeflate deflater;
+    std::vector<std::uint8_t> out(net::FastDeflate::Bound(payload.size()));
+    std::size_t n = 0;
+    for (auto _ : state) {
+        n = deflater.Compress(payload, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["out_bytes"] = static_cast<double>(n);
+}
+BENCHMARK(Deflate_Fast);
 
 } // namespace
 

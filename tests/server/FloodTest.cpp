@@ -230,5 +230,36 @@ TEST_F(FloodTest, AReaderThatFallsBehindMissesOthersChatButKeepsItsConnection) {
     EXPECT_FALSE(log.Contains("too many unsent replies"));
 }
 
+// What the server could not write to a client that never reads is held for
+// it only up to a bound; past it the connection is closed, and the others
+// are served on. (A client that reads, however late, gets everything in order.)
+TEST_F(FloodTest, AClientThatNeverReadsIsClosedOnceItsUnsentRepliesPassTheBound) {
+    Start();
+    TRet_Login me;
+    auto deaf = Guest("deaf", &me, 4096);
+    std::string text(1000, ' '); // random bytes, which deflate cannot shrink
+    std::uint32_t seed = 5;
+    for (auto& ch : text) {
+        seed = seed * 1664525u + 1013904223u;
+        ch = static_cast<char>(0x21 + (seed >> 8) % 0x5E);
+    }
+    TEvent_Chat_Text line;
+    line.Text = text;
+    // Far more than the bound and any socket buffers, sent a part at a time.
+    for (int part = 0; part < 40; ++part) {
+        bool open = OnGameThread([&] {
+            Session* s = core->Game().FindUser(me.UID);
+            for (int i = 0; s && i < 100; ++i)
+                core->Game().Send(*s, line);
+            return s != nullptr;
+        });
+        if (!open || log.Contains("too many unsent replies"))
+            break;
+    }
+    EXPECT_TRUE(log.WaitFor("too many unsent replies"));
+    EXPECT_TRUE(deaf->WaitClosed(std::chrono::seconds(10)));
+    ExpectBystanderServed();
+}
+
 } // namespace
 } // namespace server

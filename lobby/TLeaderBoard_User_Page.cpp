@@ -10,8 +10,9 @@
 #include <algorithm>
 
 TLeaderBoard_User_Page* TLeaderBoard_User_Page::Build(engine::GameObject& window) {
-    engine::GameObject* page = UiKit::Node(window, kObject_Name, {0, -40}, {1120, 560});
-    UiKit::List(*page, Scroller_Name, {0, 0}, {1120, 560});
+    // Between the title and the frame's lower border.
+    engine::GameObject* page = UiKit::Node(window, kObject_Name, {0, -30}, {1120, 540});
+    UiKit::List(*page, Scroller_Name, {0, 0}, {1120, 540});
     return page->AddComponent<TLeaderBoard_User_Page>();
 }
 

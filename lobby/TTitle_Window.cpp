@@ -67,25 +67,26 @@ TTitle_Window* TTitle_Window::Build(GameObject& canvas) {
     bar->rectTransform()->SetAnchorsAndOffsets({0, 1}, {1, 1}, {0, -108}, {0, 0});
     UiKit::Dress(*bar, "Lobby/TopBar", {0.10f, 0.05f, 0.03f, 0.85f})->raycastTarget = false;
     TProFile_Image::Add(*bar, Names::ProFile_Image, {-570, 0}, 88);
-    UiKit::Picture(*bar, "Chip_Icon", {-478, 14}, {36, 36}, "Coin/00", {0.9f, 0.7f, 0.2f, 1})->raycastTarget =
-        false;
-    UiKit::Label(*bar, Names::Chip_Text, {-360, 14}, {200, 40}, 30, UiKit::kGold,
-                 engine::TextAnchor::MiddleLeft);
+    // The coin sits in the plate's round socket, the chips and their gauge
+    // beside it; score and rank follow the plate.
     UiKit::Picture(*bar, "Info_Plate_Image", {-345, 0}, {300, 84}, "Lobby/InfoPlate", {0, 0, 0, 0.3f})
         ->raycastTarget = false;
-    bar->FindChild("Info_Plate_Image")->SetSiblingIndex(0);
-    auto* gauge = UiKit::Picture(*bar, Names::Chip_Text_Image, {-380, -22}, {200, 12}, "Lobby/ChipGauge",
+    UiKit::Picture(*bar, "Chip_Icon", {-450, 0}, {44, 44}, "Coin/00", {0.9f, 0.7f, 0.2f, 1})->raycastTarget =
+        false;
+    UiKit::Label(*bar, Names::Chip_Text, {-310, 12}, {190, 40}, 30, UiKit::kGold,
+                 engine::TextAnchor::MiddleLeft);
+    auto* gauge = UiKit::Picture(*bar, Names::Chip_Text_Image, {-310, -20}, {190, 12}, "Lobby/ChipGauge",
                                  {1, 0.8f, 0.2f, 1});
     gauge->type = engine::Image::Type::Filled;
     gauge->fillMethod = engine::Image::FillMethod::Horizontal;
     gauge->raycastTarget = false;
-    UiKit::Label(*bar, "Score_Caption", {-190, 14}, {70, 34}, 20, UiKit::kLight,
+    UiKit::Label(*bar, "Score_Caption", {-145, 14}, {60, 34}, 20, UiKit::kLight,
                  engine::TextAnchor::MiddleLeft, "積分");
-    UiKit::Label(*bar, Names::Score_Text, {-100, 14}, {120, 34}, 24, UiKit::kLight,
+    UiKit::Label(*bar, Names::Score_Text, {-65, 14}, {110, 34}, 24, UiKit::kLight,
                  engine::TextAnchor::MiddleLeft);
-    UiKit::Label(*bar, "Rank_Caption", {-190, -22}, {70, 34}, 20, UiKit::kLight,
+    UiKit::Label(*bar, "Rank_Caption", {-145, -22}, {60, 34}, 20, UiKit::kLight,
                  engine::TextAnchor::MiddleLeft, "排名");
-    UiKit::Label(*bar, Names::Rank_Text, {-100, -22}, {120, 34}, 24, UiKit::kLight,
+    UiKit::Label(*bar, Names::Rank_Text, {-65, -22}, {110, 34}, 24, UiKit::kLight,
                  engine::TextAnchor::MiddleLeft);
     const struct {
         const char* name;
@@ -111,7 +112,7 @@ TTitle_Window* TTitle_Window::Build(GameObject& canvas) {
     UiKit::Pin(*root->FindChild(TMarquee_Panel::kObject_Name), {0.5f, 1});
     TLobby_Plane::Build(*root);
     TRoom_Plane::Build(*root);
-    UiKit::Pin(*UiKit::Label(*root, Names::BundleVersion_Text, {540, -340}, {200, 30}, 20, UiKit::kLight,
+    UiKit::Pin(*UiKit::Label(*root, Names::BundleVersion_Text, {530, -340}, {200, 30}, 20, UiKit::kLight,
                              engine::TextAnchor::MiddleRight)
                     ->gameObject(),
                {1, 0});

@@ -4,8 +4,9 @@
 #include "engine/Time.h"
 
 void TMessage_Window::Build_Template(engine::GameObject& root) {
-    // Black, and clear until the window darkens it as it opens.
-    UiKit::Backdrop(root, "UI/Backdrop", {0, 0, 0, 0});
+    // Black, and clear until the window darkens it as it opens; the shade's
+    // own alpha keeps the screen behind it in sight.
+    UiKit::Backdrop(root, "UI/Shade", {0, 0, 0, 0});
     Build_Dialog(root, kDialog, kOK, kCancel);
     root.AddComponent<TMessage_Window>()->Show_AudioClip = Window_Show_Sound();
 }

@@ -382,7 +382,11 @@ def generate(root, cat):
     save_png(plain((0, 0, 0, 255)), root, "UI/Fader")
     cat.add("sprite", "UI/Fader", "TFader_Image.FSelf_Image")
     save_png(plain((255, 255, 255, 255)), root, "UI/Backdrop")
-    cat.add("sprite", "UI/Backdrop", "TMessage_Window.FSelf_Image")
+    cat.add("sprite", "UI/Backdrop", "window backdrops, tinted by their colour")
+    # A message window darkens its backdrop to opaque black as it opens: the
+    # picture itself lets 40 % of the lobby show through.
+    save_png(plain((255, 255, 255, 153)), root, "UI/Shade")
+    cat.add("sprite", "UI/Shade", "TMessage_Window.FSelf_Image")
     save_png(k.linear_gradient(64, 52 * SCALE, (30, 20, 16, 255), (10, 6, 4, 255)), root, "UI/BannerStrip")
     cat.add("sprite", "UI/BannerStrip", "TAD_Image")
     for name, label, colour in ICONS:

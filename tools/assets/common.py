@@ -106,13 +106,16 @@ def fit_font(draw, text, kind, max_w, max_h, start):
     return font(kind, 6)
 
 
-def save_png(im, root, path, dither=False):
+def save_png(im, root, path, dither=False, exact=False):
     """Writes assets/<path>.png, as a palette PNG when that is smaller. dither: an opaque
     picture with smooth gradients, reduced to 256 colours with error diffusion so that the
-    gradients do not band."""
+    gradients do not band. exact: every colour and alpha kept (a cut-out of a dithered picture
+    that must match it)."""
     full = os.path.join(root, path + ".png")
     ensure_dir(full)
-    if dither:
+    if exact:
+        data = _encode(im.convert("RGBA"))
+    elif dither:
         rgb = im.convert("RGB")
         palette = rgb.quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
         data = _encode(rgb.quantize(palette=palette, dither=Image.Dither.FLOYDSTEINBERG))
@@ -128,12 +131,12 @@ def save_png(im, root, path, dither=False):
     return full
 
 
-def add_sprite(root, cat, path, role, picture, dither=False):
+def add_sprite(root, cat, path, role, picture, dither=False, exact=False):
     """Writes a sprite and its catalogue line. picture: an image, or an image and its
     nine-slice border in pixels (the frames that windows stretch): one width for every
     side, or (left, bottom, right, top)."""
     im, border = picture if isinstance(picture, tuple) else (picture, None)
-    save_png(im, root, path, dither=dither)
+    save_png(im, root, path, dither=dither, exact=exact)
     if isinstance(border, int):
         border = (border,) * 4
     cat.add("sprite", path, role, ",".join(str(int(b)) for b in border) if border else None)

@@ -44,26 +44,36 @@ DESK_RIM = 36
 DESK_CORNER = 34
 
 
-# The tray's size in reference pixels: the wall (56 in a ring) and the sea lie inside.
+# The tray's size and corner radius in reference pixels: the wall (56 in a ring) and the sea
+# lie inside.
 TRAY_W, TRAY_H = 560, 480
+TRAY_CORNER = 30
 
 
 def desk_tray():
     """The tray that lies in the middle of the desk at its own size whatever the screen's shape:
-    drawn over a clear felt, so that laid on the desk it shows as it would drawn into it."""
-    w, h = TRAY_W * SCALE, TRAY_H * SCALE
-    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    _desk_tray(im, w, h)
-    return im
+    the desk's own felt with the tray drawn into it, cut out along the tray's rounded edge, so
+    that on a desk of the reference shape it shows exactly as it would drawn into the desk."""
+    w, h = 1280 * SCALE, 720 * SCALE
+    cloth = m.felt(w, h, (40, 132, 92), (12, 62, 44), "desk/felt")
+    _desk_tray(cloth, w, h)
+    box = _tray_box(w, h)
+    im = cloth.convert("RGB").convert("RGBA")
+    im.putalpha(m.rounded_mask(w, h, box, TRAY_CORNER * SCALE))
+    return im.crop(tuple(int(v) for v in box))
+
+
+def _tray_box(w, h):
+    tw, th = TRAY_W * SCALE, TRAY_H * SCALE
+    x0, y0 = (w - tw) / 2, (h - th) / 2
+    return (x0, y0, x0 + tw, y0 + th)
 
 
 def _desk_tray(cloth, w, h):
     """The middle of the felt: a slightly darker square tray with a stitched edge, gold
     corner knots and a faint medallion, where the wall is built and the sea is laid."""
-    tw, th = TRAY_W * SCALE, TRAY_H * SCALE
-    x0, y0 = (w - tw) / 2, (h - th) / 2
-    box = (x0, y0, x0 + tw, y0 + th)
-    tray = m.rounded_mask(w, h, box, 30 * SCALE)
+    box = _tray_box(w, h)
+    tray = m.rounded_mask(w, h, box, TRAY_CORNER * SCALE)
     shade = m.layer((0, 30, 18), Image.fromarray((np.asarray(tray, np.float32) * 0.22).astype("uint8")))
     cloth.alpha_composite(shade)
     m.inner_shadow(cloth, tray, 8 * SCALE, 0.35)
@@ -617,7 +627,7 @@ def listing_line(total):
 
 def generate(root, cat):
     add_sprite(root, cat, "Desk/Desk", "TDesk_Plane.Self_Image", (desk(), (DESK_RIM + DESK_CORNER) * SCALE), dither=True)
-    add_sprite(root, cat, "Desk/Tray", "TDesk_Plane.Tray_Image", desk_tray())
+    add_sprite(root, cat, "Desk/Tray", "TDesk_Plane.Tray_Image", desk_tray(), exact=True)
     for area in (1, 2, 3):
         add_sprite(root, cat, f"BackGround/BackGround{area}.fw", f"TPlay_Game_Window.BackGround_Image.Area{area}",
                    background(area), dither=True)

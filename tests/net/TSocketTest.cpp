@@ -2,6 +2,7 @@
 #include "net/DecoderTable.h"
 #include "support/FrameServer.h"
 #include "support/LogCapture.h"
+#include "support/Ports.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -346,10 +347,11 @@ TEST_F(TSocketTest, ConnectThatCannotStartReturnsMinusOne) {
 }
 
 TEST_F(TSocketTest, ConnectAgainWhileAConnectIsPendingStartsAfresh) {
-    // A connect that may hang (no route on some machines, refused on others)
-    // is abandoned by the next Connect, which must not wait for it.
-    int first = socket.Connect("10.255.255.1", 9);
-    EXPECT_NE(first, 1);
+    // A connect that hangs is abandoned by the next Connect, which must not wait for it.
+    test_support::Stalled_Loopback_Port stalled;
+    EXPECT_EQ(socket.Connect("127.0.0.1", stalled.Port()), 0);
+    socket.Update();
+    EXPECT_FALSE(socket.IsConnected()) << "the stalled connect must not complete";
     auto started = std::chrono::steady_clock::now();
     Delivered().clear();
     socket.Disconnect(0);

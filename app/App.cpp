@@ -7,15 +7,18 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/HttpClient.h"
+#include "engine/ImageCodec.h"
 #include "engine/Loop.h"
 #include "engine/Platform.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/WindowSettings.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlMixer.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "engine/sdl/SdlWindowState.h"
 #include "lobby/TTitle_Scene.h"
 #include "program/ProgramOptions.h"
 #include "program/StopSignals.h"
@@ -25,6 +28,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -35,6 +39,8 @@ namespace app {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// The window's icon, made by the asset generator.
+constexpr const char* kIcon = "UI/AppIcon";
 
 double Milliseconds(App::Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -70,6 +76,9 @@ public:
         }
         engine::Loop::SetRenderer([this] { Render(); });
         Frames();
+        if (window_state_) {
+            window_state_->Settings().Save(); // the store is saved as the app ends
+        }
         engine::Loop::SetRenderer({});
         Report();
         if (script_ && script_->exit_code() != 0) {
@@ -86,6 +95,7 @@ public:
         engine::SceneManager::Reset();
         engine::SdlMixer::Close();
         input_.reset();
+        window_state_.reset();
         renderer_.reset();
         if (TTF_WasInit()) {
             TTF_Quit();
@@ -109,10 +119,11 @@ private:
 
     bool Open_Output(const engine::SdlFonts::Face& face) {
         if (!options_.headless && Open_Display()) {
+            const engine::WindowSettings placed = Window_Placement();
             engine::SdlRenderer::WindowOptions w;
-            w.width = options_.width;
-            w.height = options_.height;
-            w.fullscreen = options_.fullscreen;
+            w.width = placed.width;
+            w.height = placed.height;
+            w.fullscreen = placed.fullscreen;
             using Drawing = engine::SdlRenderer::Drawing;
             w.drawing = options_.renderer == "gpu"        ? Drawing::Accelerated
                         : options_.renderer == "software" ? Drawing::Software
@@ -125,7 +136,10 @@ private:
                                    info.name + ", " + std::to_string(renderer_->width()) + "x" +
                                    std::to_string(renderer_->height()) + " (open after " +
                                    std::to_string(Milliseconds(App::Clock::now() - started_)) + " ms)");
-                input_ = std::make_unique<engine::SdlInput>(*renderer_);
+                window_state_ =
+                    std::make_unique<engine::SdlWindowState>(renderer_->window(), placed.maximized);
+                Set_Icon();
+                input_ = std::make_unique<engine::SdlInput>(*renderer_, window_state_.get());
                 engine::SdlMixer::Open();
             }
         }
@@ -152,6 +166,37 @@ private:
             std::filesystem::create_directories(*options_.screenshot_dir, ec);
         }
         return true;
+    }
+
+    // The window as the player left it (fitted to the display), unless
+    // --size or the config file's window sets the size; full screen when
+    // it was left so or --fullscreen asks.
+    engine::WindowSettings Window_Placement() const {
+        engine::WindowSettings placed;
+        placed.width = options_.width;
+        placed.height = options_.height;
+        if (const auto stored = engine::WindowSettings::Load()) {
+            if (!options_.size_given) {
+                const engine::WindowSettings fitted = engine::SdlWindowState::FitToDisplay(*stored);
+                placed.width = fitted.width;
+                placed.height = fitted.height;
+                placed.maximized = stored->maximized;
+            }
+            placed.fullscreen = stored->fullscreen;
+        }
+        placed.fullscreen = placed.fullscreen || options_.fullscreen;
+        return placed;
+    }
+
+    void Set_Icon() {
+        const engine::SpritePtr icon = engine::Resources::LoadSprite(kIcon);
+        const auto pixels = icon && !icon->file().empty() ? engine::ImageCodec::DecodeFile(icon->file())
+                                                          : std::optional<engine::Texture>();
+        if (!pixels) {
+            engine::Debug::Log(std::string("Window: no icon (") + kIcon + ")");
+            return;
+        }
+        window_state_->SetIcon(*pixels);
     }
 
     // SDL's video with a real display. Its stand-ins for none ("offscreen"
@@ -187,6 +232,7 @@ private:
             if (input_) {
                 input_->Poll();
             }
+            presented_ = false;
             if (Fixed_Clock()) {
                 // Offscreen runs keep the game's clock: every frame is 1/60 s.
                 engine::Loop::RunFrame(kFrame, kFrame);
@@ -210,19 +256,50 @@ private:
     // A script runs in real time (a server's time limits do) unless --fast.
     bool Fixed_Clock() const { return script_ ? options_.fast : options_.headless; }
 
-    // Without vsync (a software renderer) the loop waits out the rest of 1/60 s.
+    // The loop waits out the rest of 1/60 s, unless the frame was shown
+    // with vsync (which waited for the display). A window waits for its
+    // events meanwhile: one that comes starts the next frame at once, but
+    // not before half the frame's time, so that a stream of mouse motion
+    // does not run the game faster than it is shown.
     void Pace(App::Clock::time_point frame_start) {
-        const auto spent = App::Clock::now() - frame_start;
+        if (presented_ && !renderer_->softwareRenderer()) {
+            return;
+        }
         const auto frame =
             std::chrono::duration_cast<App::Clock::duration>(std::chrono::duration<double>(kFrame));
-        if (renderer_->softwareRenderer() && spent < frame) {
-            SDL_Delay(static_cast<Uint32>(Milliseconds(frame - spent)));
+        const auto due = frame_start + frame, soonest = frame_start + frame / 2;
+        const auto ms = [](App::Clock::duration d) { return static_cast<int>(std::ceil(Milliseconds(d))); };
+        for (auto now = App::Clock::now(); now < due; now = App::Clock::now()) {
+            if (!input_) {
+                SDL_Delay(static_cast<Uint32>(ms(due - now))); // no window: no events to wait for
+                return;
+            }
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+                if (now < soonest) {
+                    SDL_Delay(static_cast<Uint32>(ms(soonest - now)));
+                }
+                return;
+            }
+            SDL_WaitEventTimeout(nullptr, ms(due - now));
         }
+    }
+
+    // Offscreen runs, screenshots and a script's screenshot get every frame
+    // drawn; a window draws a frame only when it shows something new.
+    bool Draw_Frame() {
+        if (options_.headless || options_.screenshot_dir || (options_.screenshot && last_frame_) ||
+            (script_ && script_->Wants_Frame())) {
+            renderer_->Draw();
+            return true;
+        }
+        return renderer_->DrawChanged();
     }
 
     void Render() {
         const auto begin = App::Clock::now();
-        renderer_->Draw();
+        if (!Draw_Frame()) {
+            return; // the window shows this frame already
+        }
         const auto drawn = App::Clock::now();
         draw_time_ += drawn - begin;
         ++drawn_;
@@ -240,6 +317,7 @@ private:
         }
         const auto shown = App::Clock::now();
         renderer_->Present();
+        presented_ = true;
         // SDL may queue the drawing and run it in Present: both count.
         draw_time_ += App::Clock::now() - shown;
         if (drawn_ == 1) {
@@ -266,8 +344,8 @@ private:
             Save(*options_.screenshot);
         }
         if (drawn_ > 0) {
-            engine::Debug::Log("Frames: " + std::to_string(frames_) + ", drawing " +
-                               std::to_string(Milliseconds(draw_time_) / drawn_) +
+            engine::Debug::Log("Frames: " + std::to_string(frames_) + " (" + std::to_string(drawn_) +
+                               " drawn), drawing " + std::to_string(Milliseconds(draw_time_) / drawn_) +
                                " ms a frame (drawn and shown)");
         }
     }
@@ -275,12 +353,14 @@ private:
     AppOptions options_;
     App::Clock::time_point started_;
     std::unique_ptr<engine::SdlRenderer> renderer_;
+    std::unique_ptr<engine::SdlWindowState> window_state_;
     std::unique_ptr<engine::SdlInput> input_;
     std::unique_ptr<ScriptDriver> script_;
     engine::Debug::Sink sink_before_script_;
     int frames_ = 0;
     int drawn_ = 0;
     bool last_frame_ = false;
+    bool presented_ = false; // the frame being run was shown
     bool failed_ = false;
     App::Clock::duration draw_time_{};
 };

@@ -65,6 +65,7 @@ void AppOptions::Declare(program::ProgramOptions& parser) {
                if (!Parse_Size(v, width, height)) {
                    throw CLI::ValidationError("--size", "needs WIDTHxHEIGHT (64 to 8192), not \"" + v + "\"");
                }
+               size_given = true;
            },
            "Window size in pixels (default: 1280x720, or the size the window had when it was closed)")
         ->type_name("WxH");

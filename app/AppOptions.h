@@ -25,6 +25,7 @@ struct AppOptions {
     std::optional<std::filesystem::path> assets;
     int width = 1280;
     int height = 720;
+    bool size_given = false; // by --size or the config file's window
     bool fullscreen = false;
     bool headless = false;
     bool audio = false;                                  // --audio: SDL's sound and microphone also headless

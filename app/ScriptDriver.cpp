@@ -175,9 +175,13 @@ void ScriptDriver::After_Frame() {
 }
 
 void ScriptDriver::Frame_Drawn(const Save_Frame& save) {
-    if (running_ && running_->command.verb == Verb::Screenshot && running_->frames == 0) {
+    if (Wants_Frame()) {
         running_->shot_saved = save(running_->command.target);
     }
+}
+
+bool ScriptDriver::Wants_Frame() const {
+    return running_ && running_->command.verb == Verb::Screenshot && running_->frames == 0;
 }
 
 void ScriptDriver::App_Quit() {

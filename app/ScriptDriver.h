@@ -64,6 +64,8 @@ public:
     void After_Frame();
     // Saves a screenshot that a command asked for.
     void Frame_Drawn(const Save_Frame& save);
+    // A command waits for the frame to be drawn (a screenshot).
+    bool Wants_Frame() const;
     // The app ended by itself: a command still running did not get its way.
     void App_Quit();
 

@@ -2,10 +2,12 @@
 
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
 #include "engine/RectMask.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Selectable.h"
 #include "engine/Text.h"
 
 #include <algorithm>
@@ -78,6 +80,22 @@ std::vector<std::string> DrawList::VisibleTexts() {
         }
     }
     return texts;
+}
+
+Color DrawList::ShownColor(const Image& image) {
+    const auto tinted = [](Color c, float factor) {
+        return Color{c.r * factor, c.g * factor, c.b * factor, c.a};
+    };
+    const GameObject& object = *image.gameObject();
+    if (auto* control = object.GetComponent<Selectable>(); control && control->targetGraphic == &image) {
+        if (!control->IsInteractable()) {
+            return tinted(image.color, 0.55f);
+        }
+        if (Input::pointerHeld() && object.rectTransform()->CanvasRect().Contains(Input::pointerPosition())) {
+            return tinted(image.color, 0.8f);
+        }
+    }
+    return image.color;
 }
 
 } // namespace engine

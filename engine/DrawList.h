@@ -34,6 +34,9 @@ public:
     static std::vector<DrawItem> Build();
     // The texts that would be drawn, in order (plain, without markup).
     static std::vector<std::string> VisibleTexts();
+    // The colour an image is drawn with: its own, dimmed on a control that
+    // cannot be used, darker on one held down under the pointer.
+    static Color ShownColor(const Image& image);
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/Platform.h"
 #include "engine/RectTransform.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "engine/sdl/SdlWindowState.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -72,7 +73,7 @@ bool Drop(const char* dropped) {
 
 } // namespace
 
-SdlInput::SdlInput(SdlRenderer& renderer) : renderer_(renderer) {
+SdlInput::SdlInput(SdlRenderer& renderer, SdlWindowState* window) : renderer_(renderer), window_(window) {
     // Compositions longer than an editing event holds come whole, as SDL_TEXTEDITING_EXT.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (!Platform::IsPhone()) {
@@ -98,9 +99,11 @@ bool SdlInput::Handle(const SDL_Event& event) {
         Application::Quit();
         return true;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            renderer_.UpdateScreen();
-        }
+        WindowEvent(event);
+        return true;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        renderer_.Invalidate();
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -143,6 +146,9 @@ bool SdlInput::Handle(const SDL_Event& event) {
         return true;
     }
     case SDL_KEYDOWN:
+        if (FullscreenKey(event)) {
+            return true;
+        }
         switch (event.key.keysym.sym) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
@@ -178,6 +184,36 @@ bool SdlInput::Handle(const SDL_Event& event) {
     default:
         return false;
     }
+}
+
+void SdlInput::WindowEvent(const SDL_Event& event) {
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        renderer_.UpdateScreen();
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+        renderer_.Invalidate(); // what the window showed may be gone
+        break;
+    default:
+        break;
+    }
+    if (window_) {
+        window_->Observe(event.window);
+    }
+}
+
+bool SdlInput::FullscreenKey(const SDL_Event& event) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (!window_ || !(key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))) {
+        return false;
+    }
+    if (!event.key.repeat) {
+        window_->ToggleFullscreen();
+    }
+    return true;
 }
 
 void SdlInput::FollowFocus() {

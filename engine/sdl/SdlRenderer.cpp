@@ -2,17 +2,16 @@
 
 #include "engine/Debug.h"
 #include "engine/DrawList.h"
+#include "engine/FrameSignature.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/ImageCodec.h"
-#include "engine/Input.h"
 #include "engine/NineSlice.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
-#include "engine/Selectable.h"
 #include "engine/Slider.h"
 #include "engine/Sprite.h"
 #include "engine/Text.h"
@@ -32,10 +31,6 @@ namespace {
 SDL_Color ToSdl(const Color& c) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255)); };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-}
-
-Color Tinted(Color c, float factor) {
-    return {c.r * factor, c.g * factor, c.b * factor, c.a};
 }
 
 // Local rectangle fractions (0..1 from the lower left corner) of a filled image.
@@ -286,6 +281,23 @@ void SdlRenderer::UpdateScreen() const {
 }
 
 void SdlRenderer::Draw() {
+    std::vector<DrawItem> items = DrawList::Build();
+    shown_ = FrameSignature::Of(items, width(), height());
+    Draw(items);
+}
+
+bool SdlRenderer::DrawChanged() {
+    std::vector<DrawItem> items = DrawList::Build();
+    const std::uint64_t signature = FrameSignature::Of(items, width(), height());
+    if (shown_ == signature) {
+        return false;
+    }
+    shown_ = signature;
+    Draw(items);
+    return true;
+}
+
+void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
     ++frame_;
     drawn_ = 0;
     box_ = letterbox();
@@ -296,7 +308,6 @@ void SdlRenderer::Draw() {
     const Rect area = box_.PixelArea();
     std::optional<Rect> clip;
     SetClip(area);
-    const std::vector<DrawItem> items = DrawList::Build();
     std::vector<SdlTextureCache::Want> wanted;
     for (const DrawItem& item : items) {
         if (item.image && item.image->sprite && item.image->color.a > 0) {
@@ -392,19 +403,11 @@ SdlTextureCache::Want SdlRenderer::WantOf(const Image& image) const {
 }
 
 void SdlRenderer::DrawImage(const Image& image, const GameObject& object) {
-    Color color = image.color;
-    if (color.a <= 0.0f) {
+    if (image.color.a <= 0.0f) {
         return;
     }
     // A control shows whether it can be used and whether it is held down.
-    if (auto* control = object.GetComponent<Selectable>(); control && control->targetGraphic == &image) {
-        if (!control->IsInteractable()) {
-            color = Tinted(color, 0.55f);
-        } else if (Input::pointerHeld() &&
-                   object.rectTransform()->CanvasRect().Contains(Input::pointerPosition())) {
-            color = Tinted(color, 0.8f);
-        }
-    }
+    const Color color = DrawList::ShownColor(image);
     const RectTransform& rt = *object.rectTransform();
     const Rect r = ImageRect(image);
     const std::optional<SdlTextureCache::Picture> picture = pictures_->Get(WantOf(image), frame_);

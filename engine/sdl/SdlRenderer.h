@@ -18,6 +18,7 @@
 // neither a display nor SDL_Init, so tests and machines without a screen see
 // what a player sees.
 
+#include "engine/DrawList.h"
 #include "engine/Math.h"
 #include "engine/Texture.h"
 #include "engine/sdl/Letterbox.h"
@@ -32,6 +33,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Rect;
 struct SDL_Renderer;
@@ -74,6 +76,13 @@ public:
 
     // One frame of the tree into the output (not yet on screen).
     void Draw();
+    // Draws the frame unless it shows just what the last one drawn showed
+    // (FrameSignature.h) and the output has kept that one since: an idle
+    // screen costs no drawing. True when it drew.
+    bool DrawChanged();
+    // The output lost what it showed (uncovered, reset): the next
+    // DrawChanged draws.
+    void Invalidate() { shown_.reset(); }
     // Shows the drawn frame in the window (nothing offscreen).
     void Present();
 
@@ -103,6 +112,7 @@ private:
     SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, SdlFonts::Face font);
 
     struct Placed;
+    void Draw(const std::vector<DrawItem>& items);
     static Rect ImageRect(const Image& image);
     SdlTextureCache::Want WantOf(const Image& image) const;
     void DrawImage(const Image& image, const GameObject& object);
@@ -129,7 +139,8 @@ private:
     Letterbox box_;
     int frame_ = 0;
     int drawn_ = 0;
-    std::uint64_t unloads_seen_ = 0; // Resources::UnloadCount at the last sweep
+    std::optional<std::uint64_t> shown_; // the signature of the frame in the output
+    std::uint64_t unloads_seen_ = 0;     // Resources::UnloadCount at the last sweep
 };
 
 } // namespace engine

@@ -1,0 +1,123 @@
+#include "engine/FrameSignature.h"
+
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Slider.h"
+#include "engine/Sprite.h"
+#include "engine/Text.h"
+#include "engine/Toggle.h"
+
+#include <bit>
+#include <string_view>
+
+namespace engine {
+
+namespace {
+
+// FNV-1a over the bytes of each value, 64 bits.
+class Hash {
+public:
+    void Bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            value_ = (value_ ^ p[i]) * 0x100000001b3ull;
+        }
+    }
+    void Int(std::int64_t v) { Bytes(&v, sizeof v); }
+    // Floats by value: 0.0 and -0.0 alike.
+    void Float(float v) { Int(v == 0.0f ? 0 : std::bit_cast<std::int32_t>(v)); }
+    void Point(Vec2 p) {
+        Float(p.x);
+        Float(p.y);
+    }
+    void Box(const Rect& r) {
+        Float(r.x);
+        Float(r.y);
+        Float(r.width);
+        Float(r.height);
+    }
+    void Paint(const Color& c) {
+        Float(c.r);
+        Float(c.g);
+        Float(c.b);
+        Float(c.a);
+    }
+    void Pointer(const void* p) { Int(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+    void Chars(std::string_view s) {
+        Int(static_cast<std::int64_t>(s.size()));
+        Bytes(s.data(), s.size());
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
+void AddSprite(Hash& h, const Sprite* sprite) {
+    h.Pointer(sprite);
+    if (!sprite) {
+        return;
+    }
+    // A new sprite where a freed one was is told apart by what it shows.
+    h.Chars(sprite->name());
+    h.Chars(sprite->file().native());
+    h.Box(sprite->rect());
+    h.Float(sprite->pixelsPerUnit());
+    const Sprite::Border& b = sprite->border();
+    h.Box({b.left, b.bottom, b.right, b.top});
+}
+
+void AddImage(Hash& h, const Image& image, const GameObject& object) {
+    AddSprite(h, image.sprite.get());
+    h.Paint(DrawList::ShownColor(image));
+    h.Int(static_cast<int>(image.type));
+    h.Int(static_cast<int>(image.fillMethod));
+    h.Int(image.fillOrigin);
+    h.Int(image.fillClockwise);
+    h.Int(image.preserveAspect);
+    h.Float(image.fillAmount());
+    // The stand-in marks of a slider or toggle drawn over its own image.
+    if (auto* slider = object.GetComponent<Slider>(); slider && slider->targetGraphic == &image) {
+        h.Int(slider->enabled());
+        h.Float(slider->normalizedValue());
+    }
+    if (auto* toggle = object.GetComponent<Toggle>(); toggle && toggle->targetGraphic == &image) {
+        h.Int(toggle->enabled());
+        h.Int(toggle->isOn());
+    }
+}
+
+void AddText(Hash& h, const Text& text) {
+    h.Chars(text.text);
+    h.Paint(text.color);
+    h.Int(text.fontSize);
+    h.Int(static_cast<int>(text.alignment));
+    h.Int(text.richText);
+    h.Float(text.lineSpacing);
+}
+
+} // namespace
+
+std::uint64_t FrameSignature::Of(const std::vector<DrawItem>& items, int output_width, int output_height) {
+    Hash h;
+    h.Int(output_width);
+    h.Int(output_height);
+    for (const DrawItem& item : items) {
+        h.Int(item.image ? 1 : 2);
+        for (Vec2 corner : item.corners) {
+            h.Point(corner);
+        }
+        h.Int(item.clip.has_value());
+        if (item.clip) {
+            h.Box(*item.clip);
+        }
+        if (item.image) {
+            AddImage(h, *item.image, *item.object);
+        } else {
+            AddText(h, *item.text);
+        }
+    }
+    return h.value();
+}
+
+} // namespace engine

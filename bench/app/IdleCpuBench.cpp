@@ -15,14 +15,17 @@
 // Stops with an error when /proc cannot be read, the program does not get
 // to its screen, or it finds no assets.
 //
-// Figures (15-core shared AMD EPYC VM, Debian 12, Xvfb, SDL's software
-// renderer, RelWithDebInfo), from
+// Figures (15-core shared AMD EPYC VM, Debian 12, the bench's own Xvfb,
+// SDL's software renderer, RelWithDebInfo; the machine was loaded by other
+// builds, load average 17-39, which inflates every figure), 20 s a screen:
 //   taskset -c 11-14 build/bench/app/bench_app_idle 20
-// before the loop drew only what changed:
-//   sign-in  client 17.4 % of one core, X server 1.6 %   (1200 of 1200 frames drawn)
-//   lobby    client 18.9 % of one core, X server 1.9 %
-// after:
-//   (see the commit that changed the loop)
+// Before, every frame drawn and shown at 60 a second (two runs):
+//   sign-in  client 39.9 / 46.6 % of one core, X server 2.2 / 2.6 %
+//   lobby    client 41.9 / 57.9 % of one core, X server 1.8 / 2.9 %
+// After, a frame drawn only when it differs from the one shown (two runs):
+//   sign-in  client  0.9 /  0.9 % of one core, X server 0.0 %  (1 frame drawn of about 1380)
+//   lobby    client  2.6 /  2.6 % of one core, X server 0.0 %  (149 drawn of 1384: the start-up's
+//            scale-in and count-ups, then the news line's blink, 13 changes in every 10 s)
 
 #include <chrono>
 #include <csignal>

@@ -34,12 +34,18 @@ bool SdlWindowState::Plain() const {
 
 void SdlWindowState::ToggleFullscreen() {
     const bool to_full = !fullscreen();
-    if (to_full && Plain()) {
-        SDL_GetWindowSize(window_, &width_, &height_);
+    if (to_full) {
+        maximized_before_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+        if (Plain()) {
+            SDL_GetWindowSize(window_, &width_, &height_);
+        }
     }
     if (SDL_SetWindowFullscreen(window_, to_full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Debug::Log(std::string("Window: cannot switch full screen: ") + SDL_GetError());
         return;
+    }
+    if (!to_full && !maximized_before_ && width_ > 0 && height_ > 0) {
+        SDL_SetWindowSize(window_, width_, height_); // back to its size, whatever the driver kept
     }
     Debug::Log(to_full ? "Window: full screen" : "Window: windowed");
 }

@@ -35,6 +35,7 @@ private:
     SDL_Window* window_;
     int width_ = 0; // the plain window's size
     int height_ = 0;
+    bool maximized_before_ = false; // when full screen was switched on
 };
 
 } // namespace engine

@@ -423,29 +423,8 @@ TEST_F(PointerMapping, TheBackKeyCancelsAWaitingPickAndNoWindowSeesIt) {
 
 namespace {
 
-// A real window on SDL's dummy video driver (no display needed), resized
-// the way a player drags its corner.
-class ResizedWindow : public RenderTest {
-protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        engine::SdlRenderer::WindowOptions options;
-        options.drawing = engine::SdlRenderer::Drawing::Software;
-        renderer_ = engine::SdlRenderer::CreateWindow(options, face_.value_or(engine::SdlFonts::Face{}));
-        ASSERT_TRUE(renderer_);
-        input_ = std::make_unique<engine::SdlInput>(*renderer_);
-    }
-    void TearDown() override {
-        input_.reset();
-        renderer_.reset();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        ::unsetenv("SDL_VIDEODRIVER");
-        RenderTest::TearDown();
-    }
-    std::unique_ptr<engine::SdlInput> input_;
-};
+// A window resized the way a player drags its corner.
+using ResizedWindow = WindowTest;
 
 TEST_F(ResizedWindow, CanvasFollowsTheNewSizeAndThePointerStillHitsTheButton) {
     Backdrop();

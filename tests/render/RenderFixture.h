@@ -9,10 +9,13 @@
 #include "engine/Texture.h"
 #include "engine/headless/Headless.h"
 #include "engine/sdl/SdlFonts.h"
+#include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "engine/sdl/SdlWindowState.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <SDL_ttf.h>
 #include <cstdlib>
 #include <functional>
@@ -131,4 +134,33 @@ protected:
 
     std::optional<engine::SdlFonts::Face> face_;
     std::unique_ptr<engine::SdlRenderer> renderer_;
+};
+
+// A real window on SDL's dummy video driver (no display needed), 1280 x 720
+// and drawn in software, with its input and its state.
+class WindowTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        engine::SdlRenderer::WindowOptions options;
+        options.drawing = engine::SdlRenderer::Drawing::Software;
+        renderer_ = engine::SdlRenderer::CreateWindow(options, face_.value_or(engine::SdlFonts::Face{}));
+        ASSERT_TRUE(renderer_);
+        window_ = std::make_unique<engine::SdlWindowState>(renderer_->window(), false);
+        input_ = std::make_unique<engine::SdlInput>(*renderer_, window_.get());
+        renderer_->UpdateScreen();
+    }
+    void TearDown() override {
+        input_.reset();
+        window_.reset();
+        renderer_.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ::unsetenv("SDL_VIDEODRIVER");
+        RenderTest::TearDown();
+    }
+
+    std::unique_ptr<engine::SdlWindowState> window_;
+    std::unique_ptr<engine::SdlInput> input_;
 };

@@ -51,6 +51,22 @@ def game_logo():
     return m.drop_shadow(im, (0, 3 * SCALE), 3 * SCALE, 0.5)
 
 
+def app_icon():
+    """The window's and the desktop's icon, square: the logo's red piece 帥 on a tile of the
+    logo ribbon's lacquer, edged in the logo letters' gold."""
+    size = 256
+    im = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    edge = m.rounded_mask(size, size, (6, 6, size - 6, size - 6), 44)
+    im.alpha_composite(m.layer(m.gold(size, size, "icon/edge"), edge))
+    body = m.rounded_mask(size, size, (16, 16, size - 16, size - 16), 36)
+    im.alpha_composite(m.layer(m.lacquer(size, size, (190, 40, 32), (96, 12, 12), "icon/body"), body))
+    m.bevel(im, body, 3, 0.4, 0.5)
+    m.inner_shadow(im, body, 6, 0.5)
+    piece = _piece_emblem(220, "帥", "icon/piece")
+    im.alpha_composite(piece, ((size - piece.width) // 2, (size - piece.height) // 2))
+    return im
+
+
 def area_logo(i):
     """The room panel's heading for an area: its name and one to three stars on a ribbon in
     the area's colour."""
@@ -446,7 +462,7 @@ def info_plate(gauge):
 
 def generate(root, cat):
     tiles = ["NewPlayer_Button", "ProPlayer_Button", "RichPlayer_Button"]
-    sprites = [("Lobby/GameLogo", "TLogin_Window.Logo", game_logo)]
+    sprites = [("Lobby/GameLogo", "TLogin_Window.Logo", game_logo), ("UI/AppIcon", "App.Window_Icon", app_icon)]
     for i in range(3):
         sprites += [
             (f"Lobby/Logo{i}", f"TRoom_Plane.Logo_Sprite_List[{i}]", lambda i=i: area_logo(i)),

@@ -1,0 +1,90 @@
+// A desktop window on SDL's dummy video driver (no display needed): the
+// full-screen keys, the size kept for the next run, and frames drawn only
+// when they show something new.
+
+#include "RenderFixture.h"
+
+#include "engine/Input.h"
+#include "engine/Text.h"
+
+namespace {
+
+class WindowStateTest : public WindowTest {
+protected:
+    void Key(SDL_Keycode key, Uint16 mod = KMOD_NONE, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat ? 1 : 0;
+        input_->Handle(e);
+    }
+    bool Fullscreen() const { return (SDL_GetWindowFlags(renderer_->window()) & SDL_WINDOW_FULLSCREEN) != 0; }
+};
+
+TEST_F(WindowStateTest, F11AndAltEnterSwitchFullScreenAndPlainEnterStaysAKey) {
+    struct Step {
+        SDL_Keycode key;
+        Uint16 mod;
+        bool repeat;
+        bool fullscreen_after;
+    };
+    const Step steps[] = {
+        {SDLK_F11, KMOD_NONE, false, true},
+        {SDLK_F11, KMOD_NONE, true, true}, // a held key switches once
+        {SDLK_F11, KMOD_NONE, false, false},
+        {SDLK_RETURN, KMOD_LALT, false, true},
+        {SDLK_KP_ENTER, KMOD_RALT, false, false},
+        {SDLK_RETURN, KMOD_NONE, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(SDL_GetKeyName(s.key)) + (s.mod ? " with Alt" : "") +
+                     (s.repeat ? " repeated" : ""));
+        Key(s.key, s.mod, s.repeat);
+        EXPECT_EQ(Fullscreen(), s.fullscreen_after);
+    }
+    EXPECT_EQ(engine::Input::pending(), 1u) << "only the plain Enter goes to the game";
+}
+
+TEST_F(WindowStateTest, TheNextRunGetsThePlainWindowsSizeNotTheFullScreens) {
+    SDL_SetWindowSize(renderer_->window(), 1000, 600);
+    input_->Poll();
+    Key(SDLK_F11);
+    input_->Poll();
+    ASSERT_TRUE(Fullscreen());
+    engine::WindowSettings s = window_->Settings();
+    EXPECT_TRUE(s.fullscreen);
+    EXPECT_EQ(s.width, 1000);
+    EXPECT_EQ(s.height, 600);
+    Key(SDLK_F11);
+    input_->Poll();
+    s = window_->Settings();
+    EXPECT_FALSE(s.fullscreen);
+    EXPECT_EQ(s.width, 1000);
+    EXPECT_EQ(s.height, 600);
+}
+
+TEST_F(WindowStateTest, AStillSceneIsDrawnOnceAndAgainAfterAChangeOrAnUncoveredWindow) {
+    Backdrop();
+    auto* label = Node("Label", *Canvas(), {0, 0}, {400, 80})->AddComponent<engine::Text>();
+    label->text = "0";
+    engine::headless::Headless::Step();
+    EXPECT_TRUE(renderer_->DrawChanged()) << "the first frame";
+    engine::headless::Headless::Frames(5);
+    EXPECT_FALSE(renderer_->DrawChanged()) << "nothing moved";
+    label->text = "1";
+    EXPECT_TRUE(renderer_->DrawChanged());
+    EXPECT_FALSE(renderer_->DrawChanged());
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    input_->Handle(exposed);
+    EXPECT_TRUE(renderer_->DrawChanged()) << "the window lost what it showed";
+    SDL_SetWindowSize(renderer_->window(), 1100, 700);
+    input_->Poll();
+    EXPECT_TRUE(renderer_->DrawChanged()) << "a new size";
+    renderer_->Draw();
+    EXPECT_FALSE(renderer_->DrawChanged()) << "a forced draw counts as shown";
+}
+
+} // namespace

@@ -74,7 +74,7 @@ TEST_F(WindowSettingsTest, AStoredSizeNoWindowCanHaveIsIgnored) {
         return WindowSettings::Load();
     };
     EXPECT_TRUE(stored(64, 8192)) << "the smallest and the largest sides are windows";
-    for (const auto [width, height] : {std::pair{0, 720}, std::pair{-1280, 720}, std::pair{1280, 63},
+    for (const auto& [width, height] : {std::pair{0, 720}, std::pair{-1280, 720}, std::pair{1280, 63},
                                        std::pair{100000, 720}, std::pair{1280, 8193}}) {
         EXPECT_FALSE(stored(width, height)) << width << " x " << height;
     }

@@ -16,6 +16,7 @@
 //   first area  runs 20  min 15.5  median 47.8  max 62.9 ms
 //   all areas   runs 20  min 1015.5  median 1049.0  max 1062.9 ms
 
+#include "bench/app/Dev_Server.h"
 #include "engine/Debug.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
@@ -48,72 +49,14 @@
 
 namespace {
 
+using bench_app::Clock;
+using bench_app::Ms;
+using bench_app::Open_Title;
+using bench_app::Report;
+using bench_app::Run_Until;
+using bench_app::Server;
 using engine::headless::Headless;
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The development server in a process of its own; its game port, 0 when it
-// did not start.
-struct Server {
-    pid_t pid = -1;
-    int port = 0;
-
-    explicit Server(const fs::path& data) {
-        int out[2];
-        if (::pipe(out) != 0) {
-            return;
-        }
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2); // its log lines
-            const std::string dir = data.string();
-            ::execl(TESSARO_SERVER, TESSARO_SERVER, "--data-dir", dir.c_str(), "--port", "0", "--upload-port",
-                    "0", static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        ::close(out[1]);
-        // "... listening on 127.0.0.1:PORT (game) ..."
-        std::string line;
-        char c = 0;
-        while (line.find(" (game)") == std::string::npos && ::read(out[0], &c, 1) == 1) {
-            line += c;
-        }
-        ::close(out[0]);
-        if (const auto at = line.rfind(':', line.find(" (game)")); at != std::string::npos) {
-            port = std::atoi(line.c_str() + at + 1);
-        }
-    }
-    ~Server() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-// Frames back to back, each as long as the wall clock says, until done()
-// holds; false after `limit`.
-bool Run_Until(const std::function<bool()>& done, Clock::duration limit = std::chrono::seconds(10)) {
-    const auto start = Clock::now();
-    auto last = start;
-    while (!done()) {
-        const auto now = Clock::now();
-        if (now - start > limit) {
-            return false;
-        }
-        const double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        Headless::Step(static_cast<float>(dt), dt);
-    }
-    return true;
-}
 
 bool Shown(TAreaPlayer_Button* tile) {
     return tile && tile->gameObject()->activeInHierarchy();
@@ -126,22 +69,7 @@ struct Sample {
 
 // One guest from the title scene's login window to the lobby's three tiles.
 Sample Sign_In(const fs::path& folder, int port, int run) {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::ofstream(folder / "tessaro.conf") << "device_id = BENCH-" << ::getpid() << "-" << run << "\n";
-    engine::PlayerPrefs::Open(folder / "prefs");
-    Headless::Reset();
-    TShell_Templates::Register();
-    THelper::Hide_Banner();
-    engine::HeadlessAudioDevice::Install();
-    engine::HeadlessMusicPlayer::Install();
-    TClient_Config::Flags flags;
-    flags.Data_Dir = folder;
-    flags.Port = std::to_string(port);
-    TClient_Config::Set_Current(TClient_Config::Load(flags));
-    TClient::Instance().Binding_Type("");
-    TTitle_Scene::Register();
-    engine::SceneManager::LoadScene(TTitle_Scene::kScene);
+    Open_Title(folder, port, "BENCH-" + std::to_string(::getpid()) + "-" + std::to_string(run));
     Sample s;
     if (!Run_Until([] { return TLogin_Window::Is_Active(); })) {
         return s;
@@ -165,16 +93,6 @@ Sample Sign_In(const fs::path& folder, int port, int run) {
     TClient::Instance().Discount_Server();
     Headless::Step();
     return s;
-}
-
-void Report(const char* name, std::vector<double> values) {
-    if (values.empty()) {
-        std::printf("%-11s no run reached it\n", name);
-        return;
-    }
-    std::sort(values.begin(), values.end());
-    std::printf("%-11s runs %2zu  min %6.1f  median %6.1f  max %6.1f ms\n", name, values.size(),
-                values.front(), values[values.size() / 2], values.back());
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #   frame median and p99, busy table        bench_app_table_scene SoftwareFrame
 #   idle CPU in the lobby                   bench_app_idle (a window; Xvfb), when the build has it
 # and the bare program is given the pictures and texts those scenes draw.
+# The figures of the network have no bare counterpart and print alone:
+#   sign-in to the lobby                    bench_app_signin
+#   room, first dealt piece, discard reply  bench_app_table_latency
 #
 #   bench/compass/compass.sh BUILD_DIR [RUNS]      (needs jq; pin it: taskset -c 11-14 ...)
 #
@@ -80,6 +83,10 @@ if [ -x "$app/bench_app_idle" ]; then
     idle=$("$app/bench_app_idle" 10 | sed -n 's/^lobby *client *\([0-9.]*\) %.*/\1/p')
 fi
 
+signin=$("$app/bench_app_signin" 10 | sed -n 's/^first area .*median *\([0-9.]*\) .*/\1/p')
+latency=$("$app/bench_app_table_latency" 3)
+median_of() { printf '%s\n' "$latency" | sed -n "s/^$1 .*median *\([0-9.]*\) .*/\1/p"; }
+
 echo "machine: $(getconf _NPROCESSORS_ONLN) cores ($(nproc) for this run), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "lobby: $lobby_pictures pictures (about ${lobby_side} px square) and $lobby_texts texts;" \
     "busy table: $table_pictures pictures (about ${table_side} px) and $table_texts texts"
@@ -92,3 +99,7 @@ row "busy table frame median, ms" "$table_median" "$bare_table_median"
 row "busy table frame p99, ms" "$table_p99" "$bare_table_p99"
 row "idle CPU vs redrawing, % core" "$idle" "$bare_idle_redraw"
 row "idle CPU vs waiting, % core" "$idle" "$bare_idle_wait"
+row "sign-in to lobby, ms" "$signin" ""
+row "room to its start button, ms" "$(median_of room)" ""
+row "start to first dealt piece, ms" "$(median_of 'first piece')" ""
+row "discard tap to server reply, ms" "$(median_of discard)" ""

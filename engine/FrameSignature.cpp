@@ -76,12 +76,15 @@ void AddImage(Hash& h, const Image& image, const GameObject& object) {
     h.Int(image.fillClockwise);
     h.Int(image.preserveAspect);
     h.Float(image.fillAmount());
-    // The stand-in marks of a slider or toggle drawn over its own image.
-    if (auto* slider = object.GetComponent<Slider>(); slider && slider->targetGraphic == &image) {
+    // The stand-in marks of a slider or toggle drawn over its own image (a
+    // slider with parts of its own shows its value by their places).
+    if (auto* slider = object.GetComponent<Slider>();
+        slider && slider->targetGraphic == &image && !slider->fillRect && !slider->handleRect) {
         h.Int(slider->enabled());
         h.Float(slider->normalizedValue());
     }
-    if (auto* toggle = object.GetComponent<Toggle>(); toggle && toggle->targetGraphic == &image) {
+    if (auto* toggle = object.GetComponent<Toggle>();
+        toggle && toggle->targetGraphic == &image && !toggle->graphic) {
         h.Int(toggle->enabled());
         h.Int(toggle->isOn());
     }

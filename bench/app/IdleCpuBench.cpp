@@ -4,7 +4,9 @@
 // SECONDS, as a percentage of one core. Two screens:
 //   sign-in  the title scene as it starts (the sign-in window, no server);
 //   lobby    a guest signed in on a development server of its own: the lobby
-//            with its news strip, which blinks for 3 s every 10 s.
+//            with its news strip, which blinks for 3 s every 10 s;
+//   table    that guest at a table of the new players' area, waiting for
+//            others to sit down.
 // The window needs a display: the one in DISPLAY, else an Xvfb started here
 // (whose own CPU, the cost of showing the frames, is reported beside it).
 // SDL's offscreen and dummy drivers are no help: the client draws offscreen
@@ -26,6 +28,8 @@
 //   sign-in  client  0.9 /  0.9 % of one core, X server 0.0 %  (1 frame drawn of about 1380)
 //   lobby    client  2.6 /  2.6 % of one core, X server 0.0 %  (149 drawn of 1384: the start-up's
 //            scale-in and count-ups, then the news line's blink, 13 changes in every 10 s)
+//   table    client 25.4 % of one core, X server 1.6 %  (1152 drawn of 1477: the waiting
+//            window's timer bar drains all the time, a fraction of a pixel a frame)
 
 #include <chrono>
 #include <csignal>
@@ -301,13 +305,26 @@ int main(int argc, char** argv) {
                   seconds);
 
     Child server;
-    auto args = client_args("lobby");
     const auto at_server = StartServer(server, dir);
-    args.insert(args.end(), at_server.begin(), at_server.end());
-    MeasureScreen("lobby", args,
+    const auto served = [&](const std::string& data) {
+        auto args = client_args(data);
+        args.insert(args.end(), at_server.begin(), at_server.end());
+        return args;
+    };
+    MeasureScreen("lobby", served("lobby"),
                   sign_in + "tap Canvas/TLogin_Window/*/GuestPlay_Button\n"
                             "wait-active Canvas/TTitle_Window/TLobby_Plane/NewPlayer_Button 30\n"
                             "dump Canvas/TTitle_Window/TLobby_Plane\n",
+                  dir, xserver, seconds);
+    MeasureScreen("table", served("table"),
+                  sign_in + "tap Canvas/TLogin_Window/*/GuestPlay_Button\n"
+                            "wait-active Canvas/TTitle_Window/TLobby_Plane/NewPlayer_Button 30\n"
+                            "wait 1.2\n"
+                            "tap Canvas/TTitle_Window/TLobby_Plane/NewPlayer_Button\n"
+                            "wait-active Canvas/TTitle_Window/TRoom_Plane/Room_Group/Room_Button0 30\n"
+                            "tap Canvas/TTitle_Window/TRoom_Plane/Join_Button\n"
+                            "wait-active Canvas/TWait_Join_Window/*/*/Start_Button 30\n"
+                            "dump Canvas/TWait_Join_Window\n",
                   dir, xserver, seconds);
     Stop(server);
     Stop(xvfb);

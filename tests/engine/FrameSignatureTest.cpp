@@ -10,6 +10,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Slider.h"
 #include "engine/Sprite.h"
 #include "engine/Text.h"
 #include "engine/Tween.h"
@@ -40,6 +41,12 @@ protected:
         button->rectTransform()->sizeDelta = {200, 80};
         button->rectTransform()->anchoredPosition = {300, 0};
         button->gameObject()->AddComponent<Button>()->targetGraphic = button;
+        // A slider without parts of its own: the renderer marks its value over its bar.
+        auto* bar = GameObject::Create("Bar", canvas)->AddComponent<Image>();
+        bar->rectTransform()->sizeDelta = {300, 20};
+        bar->rectTransform()->anchoredPosition = {0, -200};
+        slider = bar->gameObject()->AddComponent<Slider>();
+        slider->targetGraphic = bar;
         Headless::Step();
     }
     void TearDown() override { Headless::Reset(); }
@@ -53,6 +60,7 @@ public:
     Image* image = nullptr;
     Text* label = nullptr;
     Image* button = nullptr;
+    Slider* slider = nullptr;
 };
 
 TEST_F(FrameSignatureTest, StillSceneKeepsItsSignatureFrameAfterFrame) {

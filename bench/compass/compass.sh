@@ -16,23 +16,27 @@
 #   bench/compass/compass.sh BUILD_DIR [RUNS]      (needs jq; pin it: taskset -c 11-14 ...)
 #
 # Figures: 15-core shared AMD EPYC VM, Debian 12, RelWithDebInfo -O2,
-# software renderer offscreen, load average 17-24 from other builds (so take
-# the ratios, not the milliseconds), from
+# software renderer, load average 17-30 from other builds (so read the
+# ratios, and even those move by a third from run to run), from
 #   taskset -c 11-14 bench/compass/compass.sh build 10
-# lobby: 20 pictures (about 197 px square) and 14 texts; busy table: 175
-# pictures (about 95 px) and 9 texts
-#   figure                            client     bare   ratio
-#   start-up to first frame, ms        113.9     71.0   1.60x   (two runs: 1.3x and 1.6x)
-#   peak resident memory, MB            36.8     25.2   1.46x
-#   lobby frame median, ms              2.31     2.73   0.84x
-#   lobby frame p99, ms                 3.05     3.10   0.98x
-#   busy table frame median, ms         6.70     5.08   1.32x
-#   busy table frame p99, ms            7.73     5.91   1.31x
-#   idle CPU, % of a core                  -    15.89 redrawing at 60 a second, 0.38 only waiting
-# (the client's idle figure comes with bench_app_idle, a window on Xvfb). A
-# bare program that scales its pictures as it copies them each frame
-# (--scale-each-frame) takes 37 ms a frame at the busy table's count: the
-# client's scaled copies are what keep it near the floor.
+# lobby: 20 pictures (about 197 px square) and 13-14 texts; busy table:
+# 175-176 pictures (about 95-102 px) and 9 texts. Three runs:
+#   figure                            client        bare          ratio
+#   start-up to first frame, ms       86-133        61-102        1.3-1.6x
+#   peak resident memory, MB          36.6-36.9     25.2-25.3     1.46x
+#   lobby frame median, ms            2.3-3.1       1.4-2.7       0.8-1.9x
+#   lobby frame p99, ms               3.0-5.5       2.5-4.8       0.8-2.3x
+#   busy table frame median, ms       3.3-8.6       2.6-6.2       1.3-1.4x
+#   busy table frame p99, ms          4.3-10.4      3.5-9.1       1.1-1.3x
+#   idle CPU in the lobby, % core     6.4           19.8 redrawing every frame, 0.2 only waiting
+#   sign-in to lobby, ms              21-37
+#   room to its start button, ms      505-508 (the scene's fade)
+#   start to first dealt piece, ms    2134-2135 (the dice and deal pauses)
+#   discard tap to server reply, ms   1.8-2.4
+# The client's idle figure is a window on Xvfb (bench_app_idle), the bare
+# program's offscreen. A bare program that scales its pictures as it copies
+# them each frame (--scale-each-frame) takes 37 ms a frame at the busy
+# table's count: the client's scaled copies keep it near the floor.
 set -eu
 build=$1
 runs=${2:-10}

@@ -3,6 +3,7 @@
 #include "engine/Debug.h"
 #include "engine/RectMask.h"
 #include "engine/RectTransform.h"
+#include "engine/Time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,9 +194,49 @@ void ListView::RefreshActiveCellViews() {
 }
 
 void ListView::OnPointer(const PointerEvent& event) {
-    if (event.kind == PointerKind::Drag) {
+    switch (event.kind) {
+    case PointerKind::Down:
+        held_ = true;
+        moved_ = 0;
+        velocity_ = 0;
+        break;
+    case PointerKind::Drag:
+        moved_ += event.delta.y;
         SetScrollPosition(scroll_ + event.delta.y);
+        break;
+    case PointerKind::Up:
+        lifted_ = held_;
+        held_ = false;
+        break;
+    default:
+        break;
     }
+}
+
+// While held, the speed follows the finger's, smoothed over a few frames (a
+// finger that stops before it lets go leaves little speed); once let go, the
+// list moves on by itself and slows down.
+void ListView::Update() {
+    const float dt = Time::deltaTime();
+    if (dt <= 0) {
+        return;
+    }
+    if (held_) {
+        velocity_ += (moved_ / dt - velocity_) * std::min(1.0f, dt * 10);
+        moved_ = 0;
+        return;
+    }
+    if (lifted_) {
+        lifted_ = false;
+        return;
+    }
+    if (std::abs(velocity_) < kFling_Stop) {
+        velocity_ = 0;
+        return;
+    }
+    const float before = scroll_;
+    SetScrollPosition(scroll_ + velocity_ * dt);
+    velocity_ = scroll_ == before ? 0 : velocity_ * std::pow(kFling_Left, dt);
 }
 
 } // namespace engine

@@ -16,7 +16,10 @@
 // - With uniformCellSize set, every cell has that height and the data source
 //   is never asked for sizes: a list of any length costs only its visible
 //   cells, also on a reload.
-// - Dragging the list scrolls it. The list clips its cells (RectMask).
+// - Dragging the list scrolls it; let go while moving, it flings on at the
+//   finger's speed and slows down (to kFling_Left of its speed after a
+//   second) until it stops or meets an end. A press stops a fling. The list
+//   clips its cells (RectMask).
 
 #include "engine/Component.h"
 #include "engine/PointerHandler.h"
@@ -52,6 +55,11 @@ public:
 
 class ListView : public Component, public PointerHandler {
 public:
+    // What a fling keeps of its speed after a second.
+    static constexpr float kFling_Left = 0.135f;
+    // Slower than this (units a second) a fling is over.
+    static constexpr float kFling_Stop = 10;
+
     ListViewDataSource* dataSource = nullptr;
     float spacing = 0;
     // Every cell this tall (0: the data source gives each cell's size).
@@ -79,11 +87,17 @@ public:
     int createdCellCount() const { return created_; }
     GameObject* content() const { return content_; }
 
-    bool Handles(PointerKind kind) const override { return kind == PointerKind::Drag; }
+    // How fast the list scrolls by itself (units a second; 0: it stands).
+    float velocity() const { return velocity_; }
+
+    bool Handles(PointerKind kind) const override {
+        return kind == PointerKind::Drag || kind == PointerKind::Down || kind == PointerKind::Up;
+    }
     void OnPointer(const PointerEvent& event) override;
 
 protected:
     void Awake() override;
+    void Update() override;
 
 private:
     void Layout();
@@ -104,6 +118,12 @@ private:
     std::map<std::string, std::string> identifier_of_prefab_;
     float scroll_ = 0;
     int created_ = 0;
+    // The finger: held, its movement since the last frame, just lifted (the
+    // fling begins in the next frame), and the speed it gives a fling.
+    bool held_ = false;
+    float moved_ = 0;
+    bool lifted_ = false;
+    float velocity_ = 0;
 };
 
 } // namespace engine

@@ -280,6 +280,20 @@ TEST_F(ScriptDriverTest, DragsGoEitherWayAndTakeTheirDefaultTime) {
     EXPECT_EQ(clicks, (std::map<std::string, int>{{"Row_Button", 1}})) << ran.out;
 }
 
+TEST_F(ScriptDriverTest, AQuickDragFlingsTheListOnUntilAPressStopsIt) {
+    auto* list = Headless::Find("List")->GetComponent<engine::ListView>();
+    ASSERT_EQ(Run("drag Canvas/List 0 300 0.25\n").code, 0);
+    EXPECT_EQ(list->scrollPosition(), 300);
+    ASSERT_EQ(Run("wait 0.25\n").code, 0);
+    const float flung = list->scrollPosition();
+    EXPECT_GT(flung, 400) << "it goes on after the finger is lifted";
+    // The tap's press stops it in its frame.
+    const Ran tapped = Run("tap Canvas/List\nwait 0.5\n");
+    EXPECT_EQ(tapped.code, 0) << tapped.out;
+    EXPECT_EQ(list->velocity(), 0);
+    EXPECT_EQ(list->scrollPosition(), flung);
+}
+
 TEST_F(ScriptDriverTest, DragSaysWhenThePressMissesWhatItNames) {
     const Ran ran = Run("drag Canvas/Covered_Button 0 100\ndrag Canvas/Off_Button 0 100\n");
     EXPECT_EQ(ran.code, 0) << ran.out;

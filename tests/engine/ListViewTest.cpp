@@ -223,4 +223,66 @@ TEST_F(ListViewTest, APressThatScrollsTheListClicksNothingItBeganOn) {
     }
 }
 
+// A finger pressed at the list's centre that moves up `step` units in each of
+// `frames` frames, then holds still for `still` frames and lets go.
+void Swipe(ListView& list, float step, int frames, int still) {
+    const Vec2 at = list.rectTransform()->CanvasRect().center();
+    Headless::PointerDownAt(at);
+    Headless::Step();
+    for (int i = 1; i <= frames; ++i) {
+        Headless::PointerMoveTo(at + Vec2{0, step * static_cast<float>(i)});
+        Headless::Step();
+    }
+    Headless::Frames(still);
+    Headless::PointerUpAt(at + Vec2{0, step * static_cast<float>(frames)});
+    Headless::Step();
+}
+
+TEST_F(ListViewTest, LetGoWhileMovingTheListFlingsOnAndSlowsDown) {
+    list->ReloadData();
+    Swipe(*list, 40, 6, 0);
+    const float released = list->scrollPosition();
+    EXPECT_FLOAT_EQ(released, 240) << "the release frame moves nothing by itself";
+    float last_step = 1e9f;
+    float position = released;
+    for (int i = 0; i < 30; ++i) {
+        Headless::Step();
+        const float step = list->scrollPosition() - position;
+        position = list->scrollPosition();
+        EXPECT_GT(step, 0) << "frame " << i;
+        EXPECT_LT(step, last_step) << "frame " << i;
+        last_step = step;
+    }
+    Headless::RunFor(4);
+    EXPECT_EQ(list->velocity(), 0) << "it comes to rest";
+    EXPECT_GT(list->scrollPosition(), released + 300);
+
+    // A press stops a fling where it is.
+    Swipe(*list, 40, 6, 0);
+    Headless::Frames(5);
+    Headless::PointerDownAt(list->rectTransform()->CanvasRect().center());
+    Headless::Step();
+    const float held = list->scrollPosition();
+    Headless::Frames(30);
+    EXPECT_EQ(list->scrollPosition(), held);
+    EXPECT_EQ(list->velocity(), 0);
+    Headless::PointerUpAt(list->rectTransform()->CanvasRect().center());
+    Headless::Step();
+}
+
+TEST_F(ListViewTest, AFingerThatStopsBeforeLettingGoLeavesTheListWhereItIsAndAFlingEndsAtTheEnd) {
+    list->ReloadData();
+    Swipe(*list, 40, 6, 30);
+    const float released = list->scrollPosition();
+    Headless::Frames(60);
+    EXPECT_EQ(list->scrollPosition(), released);
+
+    // Close to the last row a fling stops at the end.
+    list->SetScrollPosition(list->scrollSize() - 100);
+    Swipe(*list, 10, 6, 0);
+    Headless::RunFor(2);
+    EXPECT_FLOAT_EQ(list->scrollPosition(), list->scrollSize());
+    EXPECT_EQ(list->velocity(), 0);
+}
+
 } // namespace

@@ -167,6 +167,9 @@ engine::Sequence TUser_Chat_Voice_Panel::CheckVoice() {
     engine::Debug::Log(url);
     engine::AudioClipPtr clip;
     co_await Fetch_Voice(url, clip);
+    if (clip)
+        engine::Debug::Log("Voice: " + url + " holds " + std::to_string(clip->Frames()) + " samples at " +
+                           std::to_string(clip->Frequency()) + " Hz");
     FWWW_AudioClip = clip;
     Next(clip ? TGameState::DisplayIn : TGameState::CheckVoice, 0);
 }

@@ -1,14 +1,16 @@
 // A voice message through every real part: the game client records a known
 // tone from SDL's disk audio driver while a script holds its talk button, the
-// development server takes the upload and relays the message, a tessaro-cli
-// in the lobby receives it, and the MP3 behind its address decodes (mpg123)
-// to the tone again: as long, at its pitch.
+// development server takes the upload and relays the message; a second game
+// client in the lobby downloads it as MP3 and decodes it for its voice card,
+// a tessaro-cli receives it too, and the MP3 behind its address decodes
+// (mpg123) to the tone again: as long, at its pitch.
 
 #include "MediaSamples.h"
 #include "ProgramsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <curl/curl.h>
@@ -92,17 +94,30 @@ std::size_t Zero_Crossings(const std::vector<std::int16_t>& samples) {
     return n;
 }
 
+// A guest signs in and waits in the lobby.
+const char* kGuest_To_Lobby = "wait-scene Title 15\n"
+                              "wait-active Canvas/TLogin_Window/*/GuestPlay_Button 15\n"
+                              "wait 0.6\n"
+                              "tap Canvas/TLogin_Window/*/GuestPlay_Button\n"
+                              "wait-log \"Next:Ret_Login\" 15\n";
+
 class VoiceEndToEndTest : public CliEndToEndTest {
 protected:
-    // The game client, headless, with SDL's sound on its disk driver: the
-    // microphone reads `tone`, what it plays goes nowhere.
-    pid_t Start_App(const fs::path& tone, const std::string& script) {
-        const fs::path dir = Root() / "app";
+    // A game client, headless, named `name` (its folder and device); with a
+    // `tone`, SDL's sound on its disk driver: the microphone reads the tone,
+    // what it plays goes nowhere.
+    pid_t Start_App(const std::string& name, const std::optional<fs::path>& tone, const std::string& script) {
+        const fs::path dir = Root() / name;
         fs::create_directories(dir / "data");
-        std::ofstream(dir / "data" / "tessaro.conf") << "device_id = VOICE-SPEAKER\n";
+        std::ofstream(dir / "data" / "tessaro.conf") << "device_id = VOICE-" << name << "\n";
         std::ofstream(dir / "voice.script") << script;
-        FEnv = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + tone.string(),
-                "SDL_DISKAUDIOFILE=/dev/null"};
+        std::vector<std::string> args{TESSARO_APP, "--headless", "--data-dir", (dir / "data").string()};
+        FEnv = {"SDL_AUDIODRIVER=dummy"};
+        if (tone) {
+            FEnv = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + tone->string(),
+                    "SDL_DISKAUDIOFILE=/dev/null"};
+            args.push_back("--audio");
+        }
         for (char** e = environ; *e; ++e) {
             const std::string var = *e;
             if (var.rfind("DISPLAY=", 0) != 0 && var.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
@@ -113,14 +128,30 @@ protected:
         for (auto& var : FEnv)
             env.push_back(var.data());
         env.push_back(nullptr);
-        return Spawn({TESSARO_APP, "--headless", "--audio", "--data-dir", (dir / "data").string(), "--script",
-                      (dir / "voice.script").string(), "--host", "127.0.0.1", "--port", std::to_string(FPort),
-                      "--upload-port", std::to_string(FUpload_Port), "--ca-file", Ca_File().string()},
-                     dir / "out.txt", dir / "err.txt", -1, env.data());
+        const std::vector<std::string> rest{"--script",      (dir / "voice.script").string(),
+                                            "--host",        "127.0.0.1",
+                                            "--port",        std::to_string(FPort),
+                                            "--upload-port", std::to_string(FUpload_Port),
+                                            "--ca-file",     Ca_File().string()};
+        args.insert(args.end(), rest.begin(), rest.end());
+        const pid_t pid = Spawn(args, dir / "out.txt", dir / "err.txt", -1, env.data());
+        FApps.push_back(pid);
+        return pid;
     }
+    void TearDown() override {
+        for (pid_t pid : FApps) {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+        CliEndToEndTest::TearDown();
+    }
+    std::string App_Output(const std::string& name) { return Read(Root() / name / "out.txt"); }
 
     // The app's exit code, or none when it runs past the time.
     std::optional<int> Wait_App(pid_t pid, std::chrono::seconds timeout) {
+        std::replace(FApps.begin(), FApps.end(), pid, pid_t{-1}); // reaped here, whatever happens
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
             int status = 0;
@@ -134,32 +165,40 @@ protected:
     }
 
     std::vector<std::string> FEnv;
+    std::vector<pid_t> FApps; // the apps started, reaped or killed at the end
 };
 
 TEST_F(VoiceEndToEndTest, AHeldTalkButtonSendsTheRecordingThatAnotherPlayerGetsAsMp3OfItsLength) {
     ASSERT_GT(FUpload_Port, 0);
     const int listener =
         StartCli("VOICE-LISTENER", std::string(kSignIn) + "wait-event Event_Chat_Voice 60\n");
+    const pid_t hearer =
+        Start_App("hearer", std::nullopt, std::string(kGuest_To_Lobby) + "wait-log \"Voice: \" 40\nquit\n");
+    ASSERT_GT(hearer, 0);
     ASSERT_TRUE(WaitOutput(listener, "event: Ret_Login", 10s)) << Output(listener);
+    const auto in_lobby = [this] {
+        return App_Output("hearer").find("log: Next:Ret_Login") != std::string::npos;
+    };
+    for (auto until = std::chrono::steady_clock::now() + 20s;
+         !in_lobby() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(in_lobby()) << App_Output("hearer");
 
     const fs::path tone = Root() / "tone.raw";
     Write_Tone(tone);
     // Held for 2.5 s: the tone and a second of the driver's silence, which the
     // trim drops.
-    const pid_t app = Start_App(tone, "wait-scene Title 15\n"
-                                      "wait-active Canvas/TLogin_Window/*/GuestPlay_Button 15\n"
-                                      "wait 0.6\n"
-                                      "tap Canvas/TLogin_Window/*/GuestPlay_Button\n"
-                                      "wait-log \"Next:Ret_Login\" 15\n"
-                                      "wait-active Canvas/TTitle_Window/Talk_Button 10\n"
-                                      "wait 1\n"
-                                      "hold Canvas/TTitle_Window/Talk_Button 2.5\n"
-                                      "wait-log \"Voice_Url: \" 15\n"
-                                      "quit\n");
+    const pid_t app =
+        Start_App("speaker", tone,
+                  std::string(kGuest_To_Lobby) + "wait-active Canvas/TTitle_Window/Talk_Button 10\n"
+                                                 "wait 1\n"
+                                                 "hold Canvas/TTitle_Window/Talk_Button 2.5\n"
+                                                 "wait-log \"Voice_Url: \" 15\n"
+                                                 "quit\n");
     ASSERT_GT(app, 0);
     const auto app_code = Wait_App(app, 60s);
-    const std::string app_out = Read(Root() / "app" / "out.txt");
-    ASSERT_EQ(app_code, std::optional<int>(0)) << app_out << Read(Root() / "app" / "err.txt");
+    const std::string app_out = App_Output("speaker");
+    ASSERT_EQ(app_code, std::optional<int>(0)) << app_out << Read(Root() / "speaker" / "err.txt");
     // The microphone was SDL's, not the silent stand-in of a headless run.
     EXPECT_NE(app_out.find("Sound: disk"), std::string::npos) << app_out;
 
@@ -168,6 +207,18 @@ TEST_F(VoiceEndToEndTest, AHeldTalkButtonSendsTheRecordingThatAnotherPlayerGetsA
     ASSERT_NE(url, "") << Output(listener);
     // The address the app's upload was answered with.
     EXPECT_NE(app_out.find("log: Voice_Url: " + url + "\n"), std::string::npos) << app_out;
+
+    // The other player's voice card fetched and decoded the MP3 (the
+    // engine's mpg123): the tone's length, give or take a frame.
+    ASSERT_EQ(Wait_App(hearer, 30s), std::optional<int>(0)) << App_Output("hearer");
+    const std::string heard = App_Output("hearer");
+    const std::string holds = "log: Voice: " + url + " holds ";
+    const auto said = heard.find(holds);
+    ASSERT_NE(said, std::string::npos) << heard;
+    const long samples = std::atol(heard.c_str() + said + holds.size());
+    EXPECT_NEAR(samples, static_cast<long>(kTone_Samples), static_cast<long>(kMp3_Frame));
+    EXPECT_EQ(heard.substr(said, heard.find('\n', said) - said),
+              holds + std::to_string(samples) + " samples at 16000 Hz");
 
     const auto mp3 = Download(url, Ca_File());
     ASSERT_TRUE(mp3) << url;

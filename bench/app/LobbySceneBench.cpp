@@ -7,7 +7,9 @@
 //   taskset -c 12 build/bench/app/bench_app_lobby_scene --benchmark_min_time=2
 //
 // bench/compass/compass.sh holds the figures against a bare SDL2 program that
-// draws as many pictures and texts.
+// draws as many pictures and texts. Figures (15-core shared AMD EPYC VM, load
+// average 17-30 from other builds, RelWithDebInfo, one core):
+//   BM_SoftwareFrame  median 1.5-3.1 ms, p99 2.7-5.5 ms, 20 pictures and 13-14 texts drawn
 
 #include "app/Game_Windows.h"
 #include "bench/app/Frame_Figures.h"

@@ -210,7 +210,10 @@ std::size_t FastDeflate::Compress(std::span<const std::uint8_t> in, std::uint8_t
             ++len;
         w.Put(t.length[len]);
         w.Put(t.Distance(here - candidate));
-        for (std::size_t k = i + 1; k < i + len && k + kMinMatch <= n; ++k)
+        // Only the match's last positions are remembered: most of what a
+        // later match could start at inside it is found again at its start.
+        for (std::size_t k = std::max(i + 1, i + len - std::min<std::size_t>(len, 3));
+             k < i + len && k + kMinMatch <= n; ++k)
             table_[hash(Load32(p + k))] = base + static_cast<std::uint32_t>(k);
         i += len;
     }

@@ -14,9 +14,10 @@ namespace server {
 class BufferPool {
 public:
     static constexpr std::size_t kMaxKept = 1024;
-    static constexpr std::size_t kMaxCapacity = 16 * 1024;
-    // A fresh buffer starts with this much room.
-    static constexpr std::size_t kFirstCapacity = 4096;
+    static constexpr std::size_t kMaxCapacity = 32 * 1024;
+    // A fresh buffer starts with this much room: a table event and the
+    // prompt after it.
+    static constexpr std::size_t kFirstCapacity = 8192;
 
     // An empty buffer, with room for at least kFirstCapacity bytes.
     std::string Take();

@@ -211,7 +211,8 @@ void Connection::Start() {
 }
 
 void Connection::ReadNext() {
-    asio::post(FStrand, [self = shared_from_this()] { self->Read(); });
+    asio::post(FStrand, asio::bind_allocator(asio::recycling_allocator<void>(),
+                                             [self = shared_from_this()] { self->Read(); }));
 }
 
 void Connection::WaitReadable() {
@@ -323,8 +324,10 @@ void Connection::SendMessage(const TBase_Cmd& cmd) {
         Wake();
 }
 
+// The handler's memory comes from the thread's cache, not the heap.
 void Connection::Wake() {
-    asio::post(FStrand, [self = shared_from_this()] { self->Flush(); });
+    asio::post(FStrand, asio::bind_allocator(asio::recycling_allocator<void>(),
+                                             [self = shared_from_this()] { self->Flush(); }));
 }
 
 // Frames what the outbox holds and writes it at once, as far as the socket

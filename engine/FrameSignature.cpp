@@ -8,15 +8,19 @@
 #include "engine/Toggle.h"
 
 #include <bit>
+#include <cmath>
 #include <string_view>
 
 namespace engine {
 
 namespace {
 
-// FNV-1a over the bytes of each value, 64 bits.
+// FNV-1a over the bytes of each value, 64 bits. With a grid, places are
+// whole output pixels and colour channels bytes.
 class Hash {
 public:
+    explicit Hash(const PixelGrid* grid = nullptr) : grid_(grid) {}
+
     void Bytes(const void* data, std::size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
         for (std::size_t i = 0; i < size; ++i) {
@@ -27,6 +31,11 @@ public:
     // Floats by value: 0.0 and -0.0 alike.
     void Float(float v) { Int(v == 0.0f ? 0 : std::bit_cast<std::int32_t>(v)); }
     void Point(Vec2 p) {
+        if (grid_) {
+            Int(std::lround(grid_->left + p.x * grid_->scale));
+            Int(std::lround(grid_->top + (grid_->canvas_height - p.y) * grid_->scale));
+            return;
+        }
         Float(p.x);
         Float(p.y);
     }
@@ -37,6 +46,12 @@ public:
         Float(r.height);
     }
     void Paint(const Color& c) {
+        if (grid_) {
+            for (float v : {c.r, c.g, c.b, c.a}) {
+                Int(std::lround(Clamp01(v) * 255));
+            }
+            return;
+        }
         Float(c.r);
         Float(c.g);
         Float(c.b);
@@ -50,6 +65,7 @@ public:
     std::uint64_t value() const { return value_; }
 
 private:
+    const PixelGrid* grid_;
     std::uint64_t value_ = 0xcbf29ce484222325ull;
 };
 
@@ -99,10 +115,9 @@ void AddText(Hash& h, const Text& text) {
     h.Float(text.lineSpacing);
 }
 
-} // namespace
-
-std::uint64_t FrameSignature::Of(const std::vector<DrawItem>& items, int output_width, int output_height) {
-    Hash h;
+std::uint64_t Signature(const std::vector<DrawItem>& items, int output_width, int output_height,
+                        const PixelGrid* grid) {
+    Hash h(grid);
     h.Int(output_width);
     h.Int(output_height);
     for (const DrawItem& item : items) {
@@ -112,7 +127,8 @@ std::uint64_t FrameSignature::Of(const std::vector<DrawItem>& items, int output_
         }
         h.Int(item.clip.has_value());
         if (item.clip) {
-            h.Box(*item.clip);
+            h.Point(item.clip->min());
+            h.Point(item.clip->max());
         }
         if (item.image) {
             AddImage(h, *item.image, *item.object);
@@ -121,6 +137,17 @@ std::uint64_t FrameSignature::Of(const std::vector<DrawItem>& items, int output_
         }
     }
     return h.value();
+}
+
+} // namespace
+
+std::uint64_t FrameSignature::Of(const std::vector<DrawItem>& items, int output_width, int output_height) {
+    return Signature(items, output_width, output_height, nullptr);
+}
+
+std::uint64_t FrameSignature::InPixels(const std::vector<DrawItem>& items, int output_width,
+                                       int output_height, const PixelGrid& grid) {
+    return Signature(items, output_width, output_height, &grid);
 }
 
 } // namespace engine

@@ -9,6 +9,10 @@
 // a text's string, colour, size, alignment, markup and line spacing; and the
 // output's size in pixels. Anything that moves, blinks, counts up or fades
 // changes one of these.
+//
+// InPixels is the coarse signature: places rounded to whole output pixels
+// and colours to the bytes drawn, so that a bar draining a fraction of a
+// pixel a frame changes it only when a pixel changes.
 
 #include "engine/DrawList.h"
 
@@ -17,9 +21,20 @@
 
 namespace engine {
 
+// Where canvas units land in the output: x at left + x * scale, y (up) at
+// top + (canvas_height - y) * scale pixels (down).
+struct PixelGrid {
+    float scale = 1;
+    float left = 0;
+    float top = 0;
+    float canvas_height = 720;
+};
+
 class FrameSignature {
 public:
     static std::uint64_t Of(const std::vector<DrawItem>& items, int output_width, int output_height);
+    static std::uint64_t InPixels(const std::vector<DrawItem>& items, int output_width, int output_height,
+                                  const PixelGrid& grid);
 };
 
 } // namespace engine

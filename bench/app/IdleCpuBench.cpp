@@ -29,7 +29,14 @@
 //   lobby    client  2.6 /  2.6 % of one core, X server 0.0 %  (149 drawn of 1384: the start-up's
 //            scale-in and count-ups, then the news line's blink, 13 changes in every 10 s)
 //   table    client 25.4 % of one core, X server 1.6 %  (1152 drawn of 1477: the waiting
-//            window's timer bar drains all the time, a fraction of a pixel a frame)
+//            window's timer bar drains all the time)
+// After, frames that change no whole pixel left out while things move:
+//   sign-in  client  0.9 %    lobby  4.3 % (165 drawn; load average 37 then). The lobby's
+//            draws by the second: 100 in the first 3 s (tiles sliding in, count-ups),
+//            then about 11 in each 3 s blink and a count-up now and then, none between
+//   table    client 25.3 %, X server 1.3 % (1122 drawn of 1439): the bar is 560 pixels
+//            drained in the server's 15 s wait, about 37 pixels a second, so most
+//            frames do show a new pixel: real motion, drawn whole
 
 #include <chrono>
 #include <csignal>

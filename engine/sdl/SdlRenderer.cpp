@@ -280,19 +280,32 @@ void SdlRenderer::UpdateScreen() const {
     Screen::Set(width(), height(), dpi);
 }
 
+SdlRenderer::Shown SdlRenderer::SignatureOf(const std::vector<DrawItem>& items) const {
+    const int w = width(), h = height();
+    const Letterbox box = letterbox();
+    const PixelGrid grid{box.scale, box.left, box.top, box.canvas.y};
+    return {FrameSignature::Of(items, w, h), FrameSignature::InPixels(items, w, h, grid)};
+}
+
 void SdlRenderer::Draw() {
     std::vector<DrawItem> items = DrawList::Build();
-    shown_ = FrameSignature::Of(items, width(), height());
+    shown_ = SignatureOf(items);
+    last_exact_ = shown_->exact;
     Draw(items);
 }
 
 bool SdlRenderer::DrawChanged() {
     std::vector<DrawItem> items = DrawList::Build();
-    const std::uint64_t signature = FrameSignature::Of(items, width(), height());
-    if (shown_ == signature) {
+    const Shown now = SignatureOf(items);
+    // At rest: nothing changed since the last frame asked, however little.
+    const bool at_rest = last_exact_ == now.exact;
+    last_exact_ = now.exact;
+    // While things move, a frame is drawn when a pixel changes; once they
+    // stop, the frame they stop in is drawn as it is.
+    if (shown_ && shown_->pixels == now.pixels && (!at_rest || shown_->exact == now.exact)) {
         return false;
     }
-    shown_ = signature;
+    shown_ = now;
     Draw(items);
     return true;
 }

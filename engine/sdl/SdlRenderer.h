@@ -76,9 +76,11 @@ public:
 
     // One frame of the tree into the output (not yet on screen).
     void Draw();
-    // Draws the frame unless it shows just what the last one drawn showed
+    // Draws the frame unless it shows what the last one drawn showed
     // (FrameSignature.h) and the output has kept that one since: an idle
-    // screen costs no drawing. True when it drew.
+    // screen costs no drawing. While something moves, frames that change no
+    // whole pixel (nor a colour's byte) are left out; the frame in which it
+    // comes to rest is drawn exactly. True when it drew.
     bool DrawChanged();
     // The output lost what it showed (uncovered, reset): the next
     // DrawChanged draws.
@@ -112,6 +114,12 @@ private:
     SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, SdlFonts::Face font);
 
     struct Placed;
+    // A frame's signatures: exact, and in whole pixels.
+    struct Shown {
+        std::uint64_t exact = 0;
+        std::uint64_t pixels = 0;
+    };
+    Shown SignatureOf(const std::vector<DrawItem>& items) const;
     void Draw(const std::vector<DrawItem>& items);
     static Rect ImageRect(const Image& image);
     SdlTextureCache::Want WantOf(const Image& image) const;
@@ -139,8 +147,9 @@ private:
     Letterbox box_;
     int frame_ = 0;
     int drawn_ = 0;
-    std::optional<std::uint64_t> shown_; // the signature of the frame in the output
-    std::uint64_t unloads_seen_ = 0;     // Resources::UnloadCount at the last sweep
+    std::optional<Shown> shown_;     // the frame in the output
+    std::uint64_t last_exact_ = 0;   // the frame asked for last
+    std::uint64_t unloads_seen_ = 0; // Resources::UnloadCount at the last sweep
 };
 
 } // namespace engine

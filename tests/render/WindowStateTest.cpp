@@ -88,3 +88,33 @@ TEST_F(WindowStateTest, AStillSceneIsDrawnOnceAndAgainAfterAChangeOrAnUncoveredW
 }
 
 } // namespace
+
+namespace {
+
+using SlowMotion = WindowTest;
+
+TEST_F(SlowMotion, AMoveIsDrawnWhenAPixelChangesAndExactlyWhereItStops) {
+    Backdrop();
+    auto* bar = Node("Bar", *Canvas(), {0, 0}, {300, 20})->AddComponent<engine::Image>();
+    bar->color = engine::Color::White();
+    engine::headless::Headless::Step();
+    ASSERT_TRUE(renderer_->DrawChanged());
+    // A tenth of a pixel a frame (the window is 1280 x 720: a canvas unit is a pixel).
+    int drawn = 0;
+    for (int i = 1; i <= 30; ++i) {
+        bar->rectTransform()->anchoredPosition = {0.1f * static_cast<float>(i), 0};
+        drawn += renderer_->DrawChanged();
+    }
+    EXPECT_GE(drawn, 2);
+    EXPECT_LE(drawn, 4) << "three whole pixels, not thirty frames";
+    // It stops 0.05 px further: no pixel changes, but the frame it rests in is drawn once.
+    bar->rectTransform()->anchoredPosition = {3.05f, 0};
+    renderer_->DrawChanged();
+    EXPECT_TRUE(renderer_->DrawChanged()) << "at rest";
+    EXPECT_FALSE(renderer_->DrawChanged());
+    // A fade by a colour's byte is drawn at once.
+    bar->color = engine::Color{1, 1, 1, 254.0f / 255.0f};
+    EXPECT_TRUE(renderer_->DrawChanged());
+}
+
+} // namespace

@@ -30,7 +30,10 @@ std::vector<engine::SpritePtr> Faces(const char* folder) {
 
 // Where slot k of a seat's hand and its melds lie, in the container's space,
 // and how large a piece is: the local hand large along the bottom, the top
-// seat facing it, the side seats in columns.
+// seat facing it, the side seats in columns; each seat's melds lie in front
+// of its hand, towards the middle. Every piece stays clear of the seat panels
+// (the side seats' panels above their columns, the top seat's at its right)
+// and of the controls in the screen's corners.
 struct Seat_Layout {
     Vec2 origin;    // slot 0
     Vec2 step;      // from one slot to the next
@@ -44,9 +47,9 @@ struct Seat_Layout {
 
 constexpr Seat_Layout kLayouts[TDesk_Plane::kSeats] = {
     {{-262, -296}, {86, 0}, 18, 84, {270, -226}, {270, -172}, {50, 0}, 50},
-    {{548, -150}, {0, 42}, 12, 44, {490, -250}, {445, -250}, {0, 38}, 38},
-    {{160, 298}, {-46, 0}, 12, 46, {360, 298}, {-400, 298}, {-40, 0}, 40},
-    {{-548, 150}, {0, -42}, 12, 44, {-490, 250}, {-445, 250}, {0, -38}, 38},
+    {{548, -222}, {0, 38}, 8, 40, {500, -100}, {458, -100}, {0, 38}, 38},
+    {{180, 290}, {-46, 0}, 12, 46, {200, 230}, {-80, 230}, {-40, 0}, 40},
+    {{-548, 97}, {0, -38}, 8, 40, {-500, 100}, {-458, 100}, {0, -38}, 38},
 };
 
 void Build_Seat(GameObject& container, int seat) {
@@ -93,7 +96,7 @@ Vec2 Wall_Place(int i) {
     }
 }
 
-constexpr Vec2 kPutPa_Place[TDesk_Plane::kSeats] = {{0, -226}, {370, 0}, {0, 236}, {-370, 0}};
+constexpr Vec2 kPutPa_Place[TDesk_Plane::kSeats] = {{0, -226}, {370, 0}, {0, 232}, {-370, 0}};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "table/TFeeling_Window.h"
 
+#include "engine/Input.h"
 #include "session/TClient.h"
 #include "shell/UiKit.h"
 #include "table/TFeeling_Button.h"
@@ -47,6 +48,11 @@ void TFeeling_Window::Awake() {
         if (self)
             self->Hide(false);
     });
+}
+
+void TFeeling_Window::Update() {
+    if (engine::Input::TakeBackKey(this))
+        Hide(false);
 }
 
 void TFeeling_Window::Show() {

@@ -10,6 +10,7 @@ class TFeeling_Button;
 
 // The emote picker of the table: twenty emote buttons; a pick sends it to the
 // table (everyone sees it when the server's broadcast comes back) and closes.
+// The back key closes it as its close button does.
 class TFeeling_Window : public TWindow<TFeeling_Window>, public engine::BackKeyHandler {
 public:
     static constexpr const char* kLookup_Name = "TFeeling_Window";
@@ -31,4 +32,5 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
 };

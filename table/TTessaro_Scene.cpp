@@ -7,6 +7,7 @@
 #include "engine/InputField.h"
 #include "engine/SceneManager.h"
 #include "shell/TAD_Image.h"
+#include "shell/TBelow_Banner.h"
 #include "shell/TPlay_Game_Window.h"
 #include "shell/TShell_Templates.h"
 #include "shell/UiKit.h"
@@ -35,8 +36,9 @@ namespace {
 
 constexpr Vec2 kArrow_Place[4] = {{0, -136}, {236, 0}, {0, 136}, {-236, 0}};
 constexpr Vec2 kBanner_Place[4] = {{0, -110}, {400, 110}, {0, 110}, {-400, 110}};
-// Seat 0 at the bottom left of the local hand, the others beside their hands.
-constexpr Vec2 kSeat_Place[4] = {{-470, -300}, {482, 112}, {340, 290}, {-482, 112}};
+// Seat 0 at the bottom left of the local hand, the side seats above their columns, the top seat at the
+// right of its row; none covers a piece.
+constexpr Vec2 kSeat_Place[4] = {{-470, -296}, {482, 143}, {400, 273}, {-482, 186}};
 
 GameObject* Icon(GameObject& canvas, const char* name, Vec2 at, float size, const char* sprite) {
     auto* image = UiKit::Picture(canvas, name, at, {size, size}, sprite, {0.85f, 0.62f, 0.20f, 1});
@@ -112,30 +114,33 @@ void TTessaro_Scene::Build(GameObject& canvas) {
     Build_Menu(canvas);
 
     // The corners: leave and options on top, automatic play and emotes by the hand, chat at the top left;
-    // each keeps to its corner of the screen, whatever its shape.
-    UiKit::Pin(*Icon(canvas, Names::Back_Button, {-600, 318}, 72, "UI/Icon/Back"), {0, 1});
-    UiKit::Pin(*Icon(canvas, Names::Option_Button, {600, 318}, 72, "UI/Icon/Option"), {1, 1});
+    // each keeps to its corner of the screen, whatever its shape, and the top ones below the banner.
+    const std::pair<GameObject*, Vec2> top_row[] = {
+        {Icon(canvas, Names::Back_Button, {-600, 318}, 72, "UI/Icon/Back"), {0, 1}},
+        {Icon(canvas, Names::Option_Button, {600, 318}, 72, "UI/Icon/Option"), {1, 1}},
+        {UiKit::Input_Field(canvas, Names::Chat_Text_InputField, {-420, 318}, {260, 52}, 22)->gameObject(),
+         {0, 1}},
+        {UiKit::Push_Button(canvas, Names::Send_Chat_Button, {-240, 318}, {96, 52}, UiKit::kBlue,
+                            "Send_Chat_Button_Text", "送出", 22)
+             ->gameObject(),
+         {0, 1}},
+        {UiKit::Label(canvas, Names::RoomId_Text, {0, 347}, {300, 22}, 20, UiKit::kLight)->gameObject(),
+         {0.5f, 1}}};
+    for (const auto& [control, corner] : top_row)
+        UiKit::Pin(*control, corner);
     GameObject* ai = Icon(canvas, Names::AI_Button, {596, -300}, 84, "Table/AI");
     ai->SetName(Names::AI_Button);
     UiKit::Picture(*ai, Names::AI_Button_Image, {0, 0}, {84, 84}, "Table/AI", {1, 1, 1, 1})->raycastTarget =
         false;
     UiKit::Pin(*ai, {1, 0});
     UiKit::Pin(*Icon(canvas, Names::Feeling_Button, {500, -300}, 72, "UI/Icon/ProFile"), {1, 0});
-    UiKit::Pin(
-        *UiKit::Input_Field(canvas, Names::Chat_Text_InputField, {-420, 318}, {260, 52}, 22)->gameObject(),
-        {0, 1});
-    UiKit::Pin(*UiKit::Push_Button(canvas, Names::Send_Chat_Button, {-245, 318}, {96, 52}, UiKit::kBlue,
-                                   "Send_Chat_Button_Text", "送出", 22)
-                    ->gameObject(),
-               {0, 1});
-    UiKit::Pin(
-        *UiKit::Label(canvas, Names::RoomId_Text, {0, 344}, {300, 30}, 22, UiKit::kLight)->gameObject(),
-        {0.5f, 1});
     auto* next = UiKit::Picture(canvas, Names::NextRound_Join_Image, {0, 18}, {560, 68},
                                 "Table/NextRound_Join", {0, 0, 0, 0.5f});
     next->raycastTarget = false;
     Build_People(canvas);
-    TAD_Image::Build(canvas);
+    GameObject* strip = TAD_Image::Build(canvas);
+    for (const auto& placed : top_row)
+        TBelow_Banner::Keep(*placed.first, *strip);
 
     GameObject::Create(TTessaro_Manger::kObject_Name, &canvas)->AddComponent<TTessaro_Manger>();
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "engine/headless/Headless.h"
+#include "session/TClient_Config.h"
 #include "support/FrameServer.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,6 +59,15 @@ public:
 
     int Sent(const std::string& job_id) const {
         return static_cast<int>(std::count(sent.begin(), sent.end(), job_id));
+    }
+
+    // Points the client at this server, with its data and a fixed device id in `folder`.
+    void Serve_Client(const std::filesystem::path& folder) const {
+        std::ofstream(folder / "tessaro.conf") << "device_id = TEST-DEVICE\n";
+        TClient_Config::Flags flags;
+        flags.Data_Dir = folder;
+        flags.Port = std::to_string(Port());
+        TClient_Config::Set_Current(TClient_Config::Load(flags));
     }
 
     std::vector<std::string> sent;

@@ -15,11 +15,13 @@
 #include "session/TClient_Cmds.h"
 #include "session/TClient_Config.h"
 #include "session/TUsers.h"
+#include "shell/TMessage_Window.h"
 #include "shell/TPlay_Game_Window.h"
 #include "support/LogCapture.h"
 #include "support/Resident_Memory.h"
 #include "support/Scene_Server.h"
 #include "table/TDesk_Plane.h"
+#include "table/TFeeling_Window.h"
 #include "table/THandPa.h"
 #include "table/TTessaro_Client.h"
 #include "table/TTessaro_Manger.h"
@@ -63,11 +65,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         TEventArgs::EventQueue().clear();
-        std::ofstream(folder / "tessaro.conf") << "device_id = TEST-DEVICE\n";
-        TClient_Config::Flags flags;
-        flags.Data_Dir = folder;
-        flags.Port = std::to_string(server.Port());
-        TClient_Config::Set_Current(TClient_Config::Load(flags));
+        server.Serve_Client(folder);
         TTessaro_Scene::Register();
         engine::SceneManager::Register("Title",
                                        [](GameObject& canvas) { GameObject::Create("Lobby", &canvas); });
@@ -240,6 +238,30 @@ TEST_F(TableSceneTest, TheLeaveQuestionSendsLeaveAndFadesToTheLobby) {
     EXPECT_TRUE(Expect("TReq_Leave_Room"));
     Run(1.0);
     EXPECT_TRUE(H::Find("Lobby"));
+}
+
+TEST_F(TableSceneTest, TheBackKeyClosesTheEmotePickerAndDoesNothingElse) {
+    ASSERT_NO_FATAL_FAILURE(Enter_Room());
+    TEvent_Start_Round start;
+    start.Player_ary = Players({1, 2, 3, 4, 5, 6, 7}, false);
+    start.Dice_ary = {0, 1, 2};
+    start.PlayerNo = 1;
+    start.Chess_End = 56;
+    server.Send_Record(start);
+    Run(0.3);
+    Own_Turn({1, 2, 3, 4, 5, 6, 7, 9});
+    ASSERT_TRUE(H::Click(TTessaro_Manger::Names::Feeling_Button));
+    H::Step();
+    ASSERT_TRUE(TFeeling_Window::Is_Active());
+    H::Back();
+    H::Step();
+    EXPECT_FALSE(TFeeling_Window::Is_Active());
+    EXPECT_FALSE(TMessage_Window::Is_Active()) << "the same press does not also ask to leave";
+    EXPECT_EQ(controller->GameState(), State::Event_Want_PutPa);
+    // The next press goes to the table again.
+    H::Back();
+    H::Step();
+    EXPECT_TRUE(TMessage_Window::Is_Active());
 }
 
 // Random but well-formed records (numbers far outside their ranges, absent,

@@ -1,0 +1,189 @@
+// The table scene's layout at a 16:9, a phone's 19.5:9 and a 4:3 screen, with
+// every hand full, every meld of four pieces and the banner strip shown: no
+// seat panel or control covers a piece, none covers another, the top row
+// lies below the banner, and everything lies on the screen.
+#include "../shell/ShellFixture.h"
+
+#include "engine/RectTransform.h"
+#include "session/TClient.h"
+#include "shell/TAD_Image.h"
+#include "support/Scene_Server.h"
+#include "table/TDesk_Plane.h"
+#include "table/THandPa.h"
+#include "table/TTessaro_Manger.h"
+#include "table/TTessaro_Player.h"
+#include "table/TTessaro_Scene.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << " (" << r.x << ", " << r.y << " " << r.width << " x " << r.height << ")";
+}
+
+} // namespace engine
+
+namespace {
+
+using engine::GameObject;
+using engine::Rect;
+using Names = TTessaro_Manger::Names;
+
+struct Placed {
+    std::string name;
+    Rect rect;
+    std::string row = name; // pieces of one row may lie on each other's edge
+};
+
+// Rectangles that share more than a hair (pieces of one row may touch).
+bool Overlap(const Rect& a, const Rect& b) {
+    constexpr float kHair = 0.5f;
+    const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > kHair && h > kHair;
+}
+
+bool Inside(const Rect& r, engine::Vec2 canvas) {
+    return r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= canvas.x + 0.5f &&
+           r.y + r.height <= canvas.y + 0.5f;
+}
+
+std::string Shape_Name(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+class TableLayoutTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        server.Serve_Client(folder);
+        TTessaro_Scene::Register();
+        engine::SceneManager::LoadScene(TTessaro_Scene::kScene);
+        H::Step();
+    }
+    void TearDown() override {
+        TClient::Instance().Discount_Server();
+        H::Step();
+        ShellTest::TearDown();
+    }
+
+    // Every hand full and both melds of every seat of four pieces, the seat panels and the banner shown.
+    static void Fill_Table() {
+        TDesk_Plane* desk = TDesk_Plane::Instance();
+        desk->Show();
+        for (int s = 0; s < TDesk_Plane::kSeats; ++s) {
+            for (int k = 0; k < TDesk_Plane::kHand; ++k)
+                desk->Display_HandPa(s, k, k + 1, false);
+            desk->Display_PaSet0(s, 3, 1, 1, 1, 1);
+            desk->Display_PaSet1(s, 3, 2, 2, 2, 2);
+            Object(TTessaro_Player::Seat_Name(s))->SetActive(true);
+        }
+        TAD_Image::Instance()->Show();
+    }
+
+    static GameObject* Object(const std::string& name) {
+        GameObject* object = engine::SceneManager::Active().Canvas()->FindChild(name);
+        EXPECT_TRUE(object) << name;
+        return object;
+    }
+    static Placed Place(const std::string& name) {
+        return {name, Object(name)->rectTransform()->CanvasRect()};
+    }
+
+    // The shown piece views of every seat's hand and melds.
+    static std::vector<Placed> Pieces() {
+        TDesk_Plane* desk = TDesk_Plane::Instance();
+        std::vector<Placed> pieces;
+        auto add = [&](const char* row, int seat, const auto& views) {
+            for (std::size_t k = 0; k < views.size(); ++k)
+                if (views[k]->gameObject()->activeInHierarchy())
+                    pieces.push_back({"seat " + std::to_string(seat) + " " + row + " " + std::to_string(k),
+                                      views[k]->rectTransform()->CanvasRect(),
+                                      "seat " + std::to_string(seat) + " " + row});
+        };
+        for (int s = 0; s < TDesk_Plane::kSeats; ++s) {
+            add("hand", s, desk->FHandPa_ary[s]);
+            add("meld 0", s, desk->FPaSet0_ary[s]);
+            add("meld 1", s, desk->FPaSet1_ary[s]);
+        }
+        return pieces;
+    }
+
+    static constexpr const char* kTop_Row[] = {Names::Back_Button, Names::Option_Button,
+                                               Names::Chat_Text_InputField, Names::Send_Chat_Button,
+                                               Names::RoomId_Text};
+
+    // The seat panels and every control that stays on the table.
+    static std::vector<Placed> Panels_And_Controls() {
+        std::vector<Placed> placed;
+        for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s)
+            placed.push_back(Place(TTessaro_Player::Seat_Name(s)));
+        for (const char* name : kTop_Row)
+            placed.push_back(Place(name));
+        placed.push_back(Place(Names::AI_Button));
+        placed.push_back(Place(Names::Feeling_Button));
+        return placed;
+    }
+
+    test_support::Scene_Server server;
+    static constexpr std::pair<int, int> kShapes[] = {{1280, 720}, {2340, 1080}, {1024, 768}};
+};
+
+TEST_F(TableLayoutTest, NoSeatPanelOrControlCoversAPieceOrAnotherAndAllLieOnTheScreen) {
+    for (const auto& [width, height] : kShapes) {
+        SCOPED_TRACE(Shape_Name(width, height));
+        H::SetScreen(width, height, 160);
+        Fill_Table();
+        H::Step();
+        const engine::Vec2 canvas = engine::SceneManager::CanvasSize();
+        const std::vector<Placed> pieces = Pieces();
+        ASSERT_EQ(pieces.size(), 4u * (8 + 4 + 4));
+        const std::vector<Placed> controls = Panels_And_Controls();
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_TRUE(Inside(controls[i].rect, canvas)) << controls[i].name << controls[i].rect;
+            for (const Placed& piece : pieces)
+                EXPECT_FALSE(Overlap(controls[i].rect, piece.rect))
+                    << controls[i].name << controls[i].rect << " covers " << piece.name << piece.rect;
+            for (std::size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(Overlap(controls[i].rect, controls[j].rect))
+                    << controls[i].name << controls[i].rect << " covers " << controls[j].name
+                    << controls[j].rect;
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_TRUE(Inside(pieces[i].rect, canvas)) << pieces[i].name << pieces[i].rect;
+            for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+                if (pieces[i].row != pieces[j].row) {
+                    EXPECT_FALSE(Overlap(pieces[i].rect, pieces[j].rect))
+                        << pieces[i].name << pieces[i].rect << " on " << pieces[j].name << pieces[j].rect;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TableLayoutTest, TheTopControlsLieBelowTheBannerAndComeBackUpWithoutIt) {
+    for (const auto& [width, height] : kShapes) {
+        SCOPED_TRACE(Shape_Name(width, height));
+        H::SetScreen(width, height, 160);
+        const Rect without = Place(Names::Back_Button).rect;
+        TAD_Image::Instance()->Show();
+        H::Step();
+        const Rect banner = Place(TAD_Image::kLookup_Name).rect;
+        ASSERT_GT(banner.height, 5.0f) << "the banner has its band at this shape";
+        for (const char* name : kTop_Row) {
+            const Rect control = Place(name).rect;
+            EXPECT_FALSE(Overlap(control, banner)) << name;
+            EXPECT_GT(control.y + control.height, banner.y - 24) << name << " keeps close to the banner";
+        }
+        EXPECT_FLOAT_EQ(Place(Names::Back_Button).rect.y, without.y - banner.height);
+        Object(TAD_Image::kLookup_Name)->SetActive(false);
+        H::Step();
+        EXPECT_FLOAT_EQ(Place(Names::Back_Button).rect.y, without.y);
+        THelper::Hide_Banner();
+    }
+}
+
+} // namespace

@@ -30,13 +30,17 @@
 //            scale-in and count-ups, then the news line's blink, 13 changes in every 10 s)
 //   table    client 25.4 % of one core, X server 1.6 %  (1152 drawn of 1477: the waiting
 //            window's timer bar drains all the time)
-// After, frames that change no whole pixel left out while things move:
-//   sign-in  client  0.9 %    lobby  4.3 % (165 drawn; load average 37 then). The lobby's
-//            draws by the second: 100 in the first 3 s (tiles sliding in, count-ups),
-//            then about 11 in each 3 s blink and a count-up now and then, none between
-//   table    client 25.3 %, X server 1.3 % (1122 drawn of 1439): the bar is 560 pixels
-//            drained in the server's 15 s wait, about 37 pixels a second, so most
-//            frames do show a new pixel: real motion, drawn whole
+// After, frames that change no whole pixel left out while things move, on a
+// main that has since changed the lobby (three runs, load average 14-37):
+//   sign-in  client  0.9 %, X server 0.0 %  (1 drawn of about 1380)
+//   lobby    client  4.3-4.8 %, X server 0.1 %  (about 165 drawn of 1350): after the
+//            first 3 s (100 frames of tiles sliding in and count-ups) only real
+//            changes are drawn: 12 in each 3 s blink of the news line, the line's
+//            change every 10 s, and about 23 when the talk button's hint shows;
+//            each costs a whole frame (about 18 ms on the loaded machine)
+//   table    client 25.3-25.9 %, X server 1.3-1.6 %  (about 1130 drawn of 1460): the
+//            waiting window's bar is 560 pixels drained in the server's 15 s
+//            wait, about 37 pixels a second, so most frames show a new pixel
 
 #include <chrono>
 #include <csignal>

@@ -296,13 +296,17 @@ void SdlRenderer::Draw() {
 
 bool SdlRenderer::DrawChanged() {
     std::vector<DrawItem> items = DrawList::Build();
-    const Shown now = SignatureOf(items);
+    const std::uint64_t exact = FrameSignature::Of(items, width(), height());
     // At rest: nothing changed since the last frame asked, however little.
-    const bool at_rest = last_exact_ == now.exact;
-    last_exact_ = now.exact;
+    const bool at_rest = last_exact_ == exact;
+    last_exact_ = exact;
+    if (shown_ && shown_->exact == exact) {
+        return false; // the idle screen's frame: one signature is enough
+    }
     // While things move, a frame is drawn when a pixel changes; once they
     // stop, the frame they stop in is drawn as it is.
-    if (shown_ && shown_->pixels == now.pixels && (!at_rest || shown_->exact == now.exact)) {
+    const Shown now = SignatureOf(items);
+    if (shown_ && shown_->pixels == now.pixels && !at_rest) {
         return false;
     }
     shown_ = now;

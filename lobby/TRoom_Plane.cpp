@@ -70,8 +70,9 @@ void TRoom_Plane::Route_Clicks(std::function<void(engine::Component* sender)> ha
 
 void TRoom_Plane::Show(int area_id) {
     engine::GameObject* self = gameObject();
+    // Stays where the title window built it: above the area tiles, below the
+    // talk button and its hint.
     self->rectTransform()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
-    self->SetAsLastSibling();
     const std::size_t logo = area_id == 3 ? 2 : area_id == 2 ? 1 : 0;
     Logo_Image->sprite = Logo_Sprite_List[logo];
     for (TRoom_Button* tile : Room_Button_ary)

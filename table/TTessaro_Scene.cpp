@@ -35,7 +35,8 @@ using Names = TTessaro_Manger::Names;
 namespace {
 
 constexpr Vec2 kArrow_Place[4] = {{0, -136}, {236, 0}, {0, 136}, {-236, 0}};
-constexpr Vec2 kBanner_Place[4] = {{0, -110}, {400, 110}, {0, 110}, {-400, 110}};
+// A seat's claim banner lies on the tray on that seat's side, where no seat panel hides it.
+constexpr Vec2 kBanner_Place[4] = {{0, -110}, {140, 0}, {0, 110}, {-140, 0}};
 // Seat 0 at the bottom left of the local hand, the side seats above their columns, the top seat at the
 // right of its row; none covers a piece.
 constexpr Vec2 kSeat_Place[4] = {{-470, -296}, {482, 143}, {400, 273}, {-482, 186}};

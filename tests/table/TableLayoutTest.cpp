@@ -116,7 +116,7 @@ protected:
                                                Names::Chat_Text_InputField, Names::Send_Chat_Button,
                                                Names::RoomId_Text};
 
-    // The seat panels and every control that stays on the table.
+    // The seat panels, every control that stays on the table and the claim banners.
     static std::vector<Placed> Panels_And_Controls() {
         std::vector<Placed> placed;
         for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s)
@@ -125,6 +125,8 @@ protected:
             placed.push_back(Place(name));
         placed.push_back(Place(Names::AI_Button));
         placed.push_back(Place(Names::Feeling_Button));
+        for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s) // the claim banners, shown one at a time
+            placed.push_back(Place(Names::Pa_Info + std::to_string(s)));
         return placed;
     }
 

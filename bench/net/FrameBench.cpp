@@ -18,9 +18,10 @@
 // Json_Encode 1.2 µs, Compress_OneShot 11-12 µs (about 65 µs before the heap
 // trim was kept out of it, run alone: --benchmark_filter=Compress).
 // With FastDeflate (same command, the machine loaded by other builds, so
-// compare within a run): SendPath/1 4.2 µs against SendPath/0 15.6 µs;
-// Deflate_Fast 2.4 µs for 712 bytes against Deflate_Level1_Fixed 10.4-13.2
-// µs for 675 bytes (4-5 times quicker, 5 % more bytes).
+// compare within a run): SendPath/1 4.2-7.1 µs against SendPath/0 15.6-31.8
+// µs (688 bytes against 562); Deflate_Fast 2.3-2.4 µs for 680 bytes against
+// Deflate_Level1_Fixed 10.4-13.2 µs for 675 bytes (about 5 times quicker,
+// 1 % more bytes).
 
 #include "bench/Allocation_Hook.h"
 #include "net/Crc32.h"

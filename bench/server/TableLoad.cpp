@@ -63,6 +63,43 @@
 // (perf record -F 999, cores shared): zlib 33 % (the fixed codes build no
 // trees; what is left is the matching and the bit output of every byte),
 // kernel sockets 30 %, server code 23 %, libc 13 %.
+//
+// Figures after the server's own deflater (greedy matching, fixed codes)
+// and one outbox per connection that its I/O side frames and writes at once.
+// The machine now puts each session's processes in a scheduling group of
+// their own (autogroup), so nice -n -20 no longer keeps other builds off
+// the server's cores (they took 116 % of a core there in a first run, the
+// server 84 %). These runs give the load program, bots and server
+// real-time priority in a group of their own, each server the same way,
+// back to back (load average 15-18 from other work; 30 s windows):
+//   setsid sh -c 'echo -20 > /proc/self/autogroup; exec chrt -f 1 \
+//     build/perf/bench/server/tessaro_table_load --tables T --seconds 30 --server <binary>'
+//   # system calls over 10 s of the window, and the profile:
+//   taskset -c 14 perf stat -e 'syscalls:sys_enter_sendto,syscalls:sys_enter_recvfrom' -p <pid> -- sleep 10
+//   taskset -c 14 perf record -F 999 -p <pid> -- sleep 10
+// Latency of all requests, server CPU (of the two cores' 200 %), messages
+// from the server per second:
+//   tables  before                                 after
+//   3,000   p50 0.36  p99 2.0 ms, 150 %, 23,968/s  p50 0.21  p99 0.77 ms, 104 %, 23,968/s
+//   4,000                                          p50 0.43  p99 3.9 ms, 144 %, 32,009/s
+//   4,500                                          p50 0.4-0.9  p99 15-18 ms, 150-153 %, 36,065/s
+//   4,975   p50 329  p99 447 ms, 190 %, 30,016/s   p50 0.8-3.0  p99 60-61 ms, 160 %, 39,800/s
+//           (saturated: the bots' pace falls to 0.82 requests per table a second from 1.06)
+// CPU per message sent: 63 us before, 40-43 us after (a third less).
+// Earlier runs, with load averages of 25-36, saw the old server saturated
+// from 3,500 tables (p99 153 ms) and the new one at p99 2.2 ms at 3,500,
+// 28 ms at 4,200 and anywhere from 1.4 to 142 ms at 4,975 (a dozen runs of
+// the two steps of the change): the knee is at about 4,300 tables after
+// against 3,000-3,500 before, and it moves with what else the machine runs.
+// 10 ms at 4,975 tables on two cores is not met.
+// Profile at 4,975 tables after: kernel 55 % (the sends 49 %: 27 % is the
+// bots' sockets' receive path, which loopback charges to the sender, 15 %
+// of it waking the bots' threads), server code 30 % (the deflater 8 %),
+// libc 11 %, zlib 3 % (adler32 and the few frames that need one-shot
+// compress); before: kernel 38 %, zlib 27 %, server 21 %, libc 15 %. The
+// writes are 0.94 per message (435,000 in 10 s at 46,000 messages a second;
+// a table event and the prompt after it already go in one): what is left of
+// the kernel's share follows from the protocol's own count of messages.
 
 #include "bench/server/LoadConnections.h"
 #include "bench/server/LoadServer.h"

@@ -37,12 +37,23 @@ Apply Int(int Settings::*field, int min, int max) {
     return [=](Settings& s, const std::string& v) { return ParseNumber(v, s.*field, min, max); };
 }
 
-Apply Millis(std::chrono::milliseconds Settings::*field) {
+// A time in milliseconds, for a field that holds one (or may hold none).
+template <class Field> Apply Millis(Field Settings::*field) {
     return [=](Settings& s, const std::string& v) {
         long long ms = 0;
         auto err = ParseNumber<long long>(v, ms, 1, 24LL * 3600 * 1000);
         if (err.empty())
             s.*field = std::chrono::milliseconds(ms);
+        return err;
+    };
+}
+
+Apply Switch(bool Settings::*field) {
+    return [=](Settings& s, const std::string& v) {
+        int on = 0;
+        auto err = ParseNumber(v, on, 0, 1);
+        if (err.empty())
+            s.*field = on == 1;
         return err;
     };
 }
@@ -131,6 +142,14 @@ const std::map<std::string, Key>& Keys() {
          {Millis(&Settings::join_wait_time), "MS",
           "Time a table waits for players before computer players take the empty seats, in milliseconds "
           "(default: 15000)"}},
+        {"round-over-time-ms",
+         {Millis(&Settings::round_over_time), "MS",
+          "Pause after a round over while the clients show the scoring, in milliseconds (default: 10000, "
+          "shortened in proportion to a turn time below 15000)"}},
+        {"log-table-views",
+         {Switch(&Settings::log_table_views), "0|1",
+          "1: log the table as a player sees it (the hidden hand too) whenever the player is asked for a "
+          "turn or comes back; for tests and debugging (default: 0)"}},
         {"frame-time-ms",
          {Millis(&Settings::frame_time), "MS",
           "A frame not whole within this closes its connection, in milliseconds (default: 5000)"}},

@@ -50,6 +50,13 @@ struct Settings {
     std::chrono::milliseconds turn_time{15000};
     std::chrono::milliseconds claim_time{8000};
     std::chrono::milliseconds join_wait_time{15000};
+    // The pause after a round over (the scoring on the clients); none: the
+    // default 10 s, shortened like the other pauses with the turn time.
+    std::optional<std::chrono::milliseconds> round_over_time;
+    // A development aid: each table logs the table as a player sees it
+    // whenever it asks that player for a turn or resynchronises them. It
+    // shows the player's hidden hand, so it is off unless asked for.
+    bool log_table_views = false;
 
     std::string UrlHost() const;
     std::filesystem::path ConfigFile() const { return data_dir / "server.conf"; }

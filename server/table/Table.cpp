@@ -78,6 +78,8 @@ TableTiming TableTiming::From(const Settings& settings) {
     double scale = std::min(1.0, static_cast<double>(settings.turn_time.count()) / kDefaultTurn.count());
     for (auto* pause : {&t.start_game, &t.deal, &t.discard, &t.claimed, &t.computer, &t.round_over})
         *pause = Scaled(*pause, scale);
+    if (settings.round_over_time)
+        t.round_over = *settings.round_over_time;
     return t;
 }
 
@@ -457,6 +459,7 @@ void Table::BeginTurn() {
     FPrompt = Prompt::Turn;
     SetDeadline(FContext.timing.turn, [this, seat_no] { OnTurnTimeout(seat_no); });
     SendTurn(seat_no, options);
+    LogView(seat_no, "is asked for its turn");
 }
 
 void Table::OpenClaims() {
@@ -806,6 +809,7 @@ void Table::Resync(Session& s, int seat_no) {
     FContext.server.Send(s, ev);
     if (seat_no < 0)
         return;
+    LogView(seat_no, "is back");
     auto pending = FRound->pendingClaims();
     if (TurnPromptOpen(seat_no)) {
         if (!FLimitTimer)
@@ -820,6 +824,15 @@ void Table::Resync(Session& s, int seat_no) {
 }
 
 // ---------------------------------------------------------------- views
+
+void Table::LogView(int seat_no, const char* moment) const {
+    if (!FContext.log_views || !FRound)
+        return;
+    TEvent_GetPa view;
+    FillTable(view, seat_no, FRound->turn());
+    engine::Debug::Log("server: room " + std::to_string(FRoom.area_id) + "-" + std::to_string(FRoom.room_id) +
+                       ": seat " + std::to_string(seat_no) + " " + moment + ", seeing " + view.To_Json());
+}
 
 std::vector<TCmd_User> Table::Users() const {
     std::vector<TCmd_User> users;

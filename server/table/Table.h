@@ -56,6 +56,9 @@ struct TableContext {
     std::function<void(int, int)> on_empty;
     // Tests arrange the walls of a room's rounds; none shuffles as usual.
     std::function<std::optional<rules::Wall>(const Lobby::Room&, int banker)> arrange;
+    // Log the table as a player sees it when the player is asked for a turn
+    // or comes back (the server's "log-table-views" setting).
+    bool log_views = false;
 };
 
 // One room's table: who is in the room, the four seats, the join wait and
@@ -163,6 +166,8 @@ private:
     void SendTurn(int seat, const rules::TurnOptions& options);
     void SendMenu(int seat);
     void Resync(Session& session, int seat);
+    // The "log_views" line: the table as the seat's player is sent it.
+    void LogView(int seat, const char* moment) const;
 
     // ---- requests
     void OnStart_Game(Session& session, const Member& member);

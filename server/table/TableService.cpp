@@ -26,7 +26,7 @@ TableService::TableService(GameServer& server, Store& store, Lobby& lobby, const
                            TitleService& title)
     : FServer(server),
       FLobby(lobby), FContext{server,  store, title, TableTiming::From(settings), {}, settings.seed,
-                              UnixNow, {},    {}} {
+                              UnixNow, {},    {},    settings.log_table_views} {
     FContext.on_empty = [this](int area_id, int room_id) {
         FServer.Post([this, area_id, room_id] { Drop(area_id, room_id); });
     };

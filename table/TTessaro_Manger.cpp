@@ -263,6 +263,8 @@ void TTessaro_Manger::OnState(TGameState state) {
         Pa_Menu_Off(true);
     if (state >= State::Event_Wait_Join)
         Ensure_Table_Shown();
+    if (state == State::Event_Start_Round || state == State::Event_GetPa || state == State::Ret_Discounted)
+        Hide_Round_Over();
     if (state >= State::Event_GetBackPa && state <= State::Event_RoundOver && state != State::Event_Menu)
         TWaiting_Info_Window::Off();
     switch (state) {
@@ -343,7 +345,7 @@ void TTessaro_Manger::OnState(TGameState state) {
         StartCoroutine(OnCoroutine_Menu());
         break;
     case State::Event_RoundOver:
-        StartCoroutine(OnCoroutine_RoundOver());
+        StartCoroutine(OnCoroutine_RoundOver(Table().Player_List));
         break;
     case State::None:
     case State::Ret_Connect_Server_Err:
@@ -362,6 +364,12 @@ void TTessaro_Manger::Ensure_Table_Shown() {
         FDesk->Show();
     if (engine::GameObject* own = FDesk->FHandPa_ary[0][0]->gameObject()->parent())
         own->SetActive(true);
+}
+
+void TTessaro_Manger::Hide_Round_Over() {
+    if (THuTai_Window::Is_Active())
+        THuTai_Window::Off();
+    FRound_Info_Text->Hide(false);
 }
 
 void TTessaro_Manger::Enter_Exit() {
@@ -854,13 +862,13 @@ engine::Sequence TTessaro_Manger::OnCoroutine_Menu() {
     co_await engine::NextFrame();
 }
 
-engine::Sequence TTessaro_Manger::OnCoroutine_RoundOver() {
+engine::Sequence TTessaro_Manger::OnCoroutine_RoundOver(std::vector<TCmd_Player> players) {
     THelper::PlayMusic(kRound_Over_Music, 0, 0, false);
     Update_Display_Player();
     // The revealed hands are drawn at once.
     Render_Desk_Screen();
     co_await engine::Wait(1);
-    co_await OnCoroutine_Scoring();
+    co_await OnCoroutine_Scoring(std::move(players));
     co_await engine::NextFrame();
 }
 
@@ -949,8 +957,7 @@ engine::Sequence TTessaro_Manger::OnCoroutine_Round_Title_And_Dice() {
     co_await engine::Wait(3);
 }
 
-engine::Sequence TTessaro_Manger::OnCoroutine_Scoring() {
-    const std::vector<TCmd_Player> players = Table().Player_List;
+engine::Sequence TTessaro_Manger::OnCoroutine_Scoring(std::vector<TCmd_Player> players) {
     const bool won =
         std::any_of(players.begin(), players.end(), [](const TCmd_Player& p) { return p.Winner; });
     if (!won) {

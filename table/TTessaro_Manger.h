@@ -165,6 +165,9 @@ private:
     void Ask_Leave();
     void Enter_Exit();
     void Ensure_Table_Shown();
+    // The scoring window and the round banner go when play moves on (a new
+    // round, a draw) or the connection is lost, as their sequences stop.
+    void Hide_Round_Over();
     void Open_Menu(bool own_turn);
     void Keep_Music();
     void Blink_AI();
@@ -181,7 +184,9 @@ private:
     engine::Sequence OnCoroutine_Claim(int banner);
     engine::Sequence OnCoroutine_Win(bool self_drawn);
     engine::Sequence OnCoroutine_Menu();
-    engine::Sequence OnCoroutine_RoundOver();
+    // `players`: the records as they were when the round over came, so a
+    // listing that outlasts the server's pause never reads the next round.
+    engine::Sequence OnCoroutine_RoundOver(std::vector<TCmd_Player> players);
 
     // ---- The people at the table: seats, round title and dice, scoring, chat and emotes ----
     void Init_Tessaro_Player_ary();
@@ -191,7 +196,7 @@ private:
     bool Route_People_Event(const TEventArgs& e);
     void Start_People_Windows_Off();
     engine::Sequence OnCoroutine_Round_Title_And_Dice();
-    engine::Sequence OnCoroutine_Scoring();
+    engine::Sequence OnCoroutine_Scoring(std::vector<TCmd_Player> players);
     void Display_Chip_Anim(int from_player, int to_player, int amount);
 
     TDesk_Plane* FDesk = nullptr;

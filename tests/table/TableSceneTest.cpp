@@ -21,10 +21,15 @@
 #include "support/Resident_Memory.h"
 #include "support/Scene_Server.h"
 #include "table/TDesk_Plane.h"
+#include "table/TFeeling_Button.h"
 #include "table/TFeeling_Window.h"
 #include "table/THandPa.h"
+#include "table/THuTai_Window.h"
+#include "table/TPlayer_Window.h"
+#include "table/TRound_Info_Text.h"
 #include "table/TTessaro_Client.h"
 #include "table/TTessaro_Manger.h"
+#include "table/TTessaro_Player.h"
 #include "table/TTessaro_Scene.h"
 #include "table/TWait_Join_Window.h"
 
@@ -34,6 +39,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -59,6 +65,8 @@ int Objects(GameObject& root) {
     root.Visit([&](GameObject&) { ++n; });
     return n;
 }
+
+std::vector<TCmd_Player> TableSceneTest_Players();
 
 class TableSceneTest : public ShellTest {
 protected:
@@ -112,12 +120,17 @@ protected:
         entered.Room_Id = 12;
         entered.Base_Bet = 100;
         server.Send_Record(entered);
+        Send_Wait_Join();
+        Run(0.8);
+    }
+
+    // The waiting room, with 20 s of 30 left.
+    void Send_Wait_Join() {
         TEvent_Wait_Join wait;
         wait.Player_ary = Players({1, 2, 3, 4, 5, 6, 7}, false);
         wait.TimeOut = 20;
         wait.TimeOut_Max = 30;
         server.Send_Record(wait);
-        Run(0.8);
     }
 
     void Own_Turn(std::vector<int> hand, bool can_agun = false) {
@@ -145,6 +158,15 @@ protected:
     std::vector<std::string>& sent = server.sent;
     TTessaro_Manger* controller = nullptr;
 };
+
+std::vector<TCmd_Player> TableSceneTest_Players() {
+    std::vector<TCmd_Player> players(4);
+    for (int p = 0; p < 4; ++p) {
+        players[static_cast<std::size_t>(p)].Id = p == 1 ? kOwner : 0;
+        players[static_cast<std::size_t>(p)].HandPa_ary = std::vector<int>(7, -1);
+    }
+    return players;
+}
 
 TEST_F(TableSceneTest, EnteringShowsTheWaitingRoomWhoseStartButtonAsksToPlayNow) {
     ASSERT_NO_FATAL_FAILURE(Enter_Room());
@@ -262,6 +284,148 @@ TEST_F(TableSceneTest, TheBackKeyClosesTheEmotePickerAndDoesNothingElse) {
     H::Back();
     H::Step();
     EXPECT_TRUE(TMessage_Window::Is_Active());
+}
+
+// A round over with a winner (the local player, 2400 points on two items) or
+// a drawn one, as the server sends it.
+TEvent_RoundOver Round_Over(bool won) {
+    TEvent_RoundOver over;
+    over.Player_ary = std::vector<TCmd_Player>(4);
+    for (int p = 0; p < 4; ++p) {
+        auto& player = (*over.Player_ary)[static_cast<std::size_t>(p)];
+        player.Id = p == 1 ? kOwner : 0;
+        player.AvatarNo = p == 1 ? 0 : p;
+        player.HandPa_ary = std::vector<int>{1, 2, 3, 4, 5, 6, 7};
+        player.HuTai_ary = std::vector<int>(20, 0);
+        player.HuTai_Banker_ary = std::vector<int>{0, 0};
+    }
+    if (won) {
+        auto& winner = (*over.Player_ary)[1];
+        winner.Winner = true;
+        winner.Score = 2400;
+        (*winner.HuTai_ary)[16] = 1;
+        (*winner.HuTai_ary)[17] = 1;
+        (*over.Player_ary)[2].Loster = true;
+        (*over.Player_ary)[2].Score = -2400;
+    }
+    over.PlayerNo = 1;
+    return over;
+}
+
+// What moves play on while the scoring window (a won round) or the draw
+// notice (a drawn one) is up.
+struct Moves_On {
+    const char* name;
+    bool won;
+    std::function<void(test_support::Scene_Server&)> send;
+};
+
+void PrintTo(const Moves_On& m, std::ostream* out) {
+    *out << m.name;
+}
+
+class TableSceneMovesOnTest : public TableSceneTest, public ::testing::WithParamInterface<Moves_On> {};
+
+// Stopping the sequences (a draw, a lost connection) would otherwise leave the
+// window or the banner up for the rest of the game, and a new round would deal
+// under them.
+TEST_P(TableSceneMovesOnTest, TheScoringWindowAndTheRoundBannerGo) {
+    ASSERT_NO_FATAL_FAILURE(Enter_Room());
+    server.Send_Record(Round_Over(GetParam().won));
+    Run(1.6);
+    if (GetParam().won)
+        ASSERT_TRUE(THuTai_Window::Is_Active());
+    else
+        ASSERT_TRUE(H::Find(TRound_Info_Text::kName));
+    GetParam().send(server);
+    Run(0.3);
+    EXPECT_FALSE(THuTai_Window::Is_Active());
+    if (!GetParam().won) {
+        EXPECT_FALSE(H::Find(TRound_Info_Text::kName));
+    }
+}
+
+void Send_Draw(test_support::Scene_Server& s) {
+    TEvent_GetPa draw;
+    draw.Player_ary = TableSceneTest_Players();
+    draw.PlayerNo = 2;
+    s.Send_Record(draw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableSceneMovesOnTest,
+                         ::testing::Values(Moves_On{"NewRound", true,
+                                                    [](test_support::Scene_Server& s) {
+                                                        TEvent_Start_Round start;
+                                                        start.Player_ary = TableSceneTest_Players();
+                                                        start.Dice_ary = std::vector<int>{1, 2, 3};
+                                                        s.Send_Record(start);
+                                                    }},
+                                           Moves_On{"DrawAfterAWin", true, Send_Draw},
+                                           Moves_On{"DrawAfterADraw", false, Send_Draw},
+                                           Moves_On{"ConnectionLostAfterAWin", true,
+                                                    [](test_support::Scene_Server& s) { s.Close(); }},
+                                           Moves_On{"ConnectionLostAfterADraw", false,
+                                                    [](test_support::Scene_Server& s) { s.Close(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The listing of a round over runs from the records of that round: a next
+// round that comes during the listing (the server's pause was shorter) does
+// not change the winner's lines nor the chips that fly.
+TEST_F(TableSceneTest, TheRoundOverListingKeepsTheRecordsOfItsOwnRound) {
+    ASSERT_NO_FATAL_FAILURE(Enter_Room());
+    server.Send_Record(Round_Over(true));
+    Run(0.5);
+    // The next round's wait, whose records have no winner and no scores.
+    Send_Wait_Join();
+    Run(1.2);
+    ASSERT_TRUE(THuTai_Window::Is_Active());
+    Run(1.8);
+    THuTai_Window* window = THuTai_Window::Instance();
+    std::vector<std::string> lines;
+    for (engine::Text* name : window->Tai_Name_ary)
+        if (name->gameObject()->activeSelf())
+            lines.push_back(name->text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"門清", "自摸", "共計", "得分(底+台)"}));
+    EXPECT_EQ(window->Tai_Number_ary[3]->text, "+2400");
+}
+
+// An emote picked at the table and one thrown at another person reach the
+// server with the numbers the player picked.
+TEST_F(TableSceneTest, EmotesPickedAtTheTableGoToTheServerWithTheirNumbers) {
+    ASSERT_NO_FATAL_FAILURE(Enter_Room());
+    TEvent_Start_Round start;
+    start.Player_ary = Players({1, 2, 3, 4, 5, 6, 7}, false);
+    (*start.Player_ary)[2].Id = 8;
+    TCmd_User owner, other;
+    owner.Id = kOwner;
+    other.Id = 8;
+    other.NickName = "阿鳳";
+    start.User_ary = std::vector<TCmd_User>{owner, other};
+    start.Dice_ary = std::vector<int>{1, 2, 3};
+    server.Send_Record(start);
+    Run(0.3);
+    TEvent_GetPa draw; // the seats are filled from the first draw on
+    draw.Player_ary = start.Player_ary;
+    draw.PlayerNo = 3;
+    server.Send_Record(draw);
+    Run(0.3);
+
+    ASSERT_TRUE(H::Click(TTessaro_Manger::Names::Feeling_Button));
+    Run(0.6);
+    ASSERT_TRUE(H::Click(TFeeling_Button::Button_Name(false, 4)));
+    auto feeling = Expect("TReq_Chat_Feeling");
+    ASSERT_TRUE(feeling);
+    EXPECT_NE(feeling->Body.find("\"Image_No\":4"), std::string::npos) << feeling->Body;
+
+    // Player 2 sits to the right of the local player 1.
+    ASSERT_TRUE(H::Click(TTessaro_Player::Seat_Name(1)));
+    Run(0.6);
+    ASSERT_TRUE(TPlayer_Window::Is_Active());
+    ASSERT_TRUE(H::Click(TFeeling_Button::Button_Name(true, 3)));
+    auto thrown = Expect("TReq_Chat_ToFeeling");
+    ASSERT_TRUE(thrown);
+    EXPECT_NE(thrown->Body.find("\"To_UId\":8"), std::string::npos) << thrown->Body;
+    EXPECT_NE(thrown->Body.find("\"Image_No\":3"), std::string::npos) << thrown->Body;
 }
 
 // Random but well-formed records (numbers far outside their ranges, absent,

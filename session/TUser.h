@@ -2,6 +2,8 @@
 
 #include "net/Record.h"
 
+#include <string>
+
 // A player as the client knows them. The user directory (TUsers) owns every
 // TUser; views keep pointers to them, so an update from one message is seen
 // everywhere.
@@ -17,6 +19,10 @@ struct TUser {
 
     TUser() = default;
     explicit TUser(int id) : Id(id) {}
+
+    // The name players see: the nickname, or for a player who never chose
+    // one (a new guest: the server sends none) "訪客" and a short id.
+    std::string Shown_Name() const;
 
     TESSARO_RECORD(TUser, Id, Error, eMail, NickName, Image_No, Image_Url, Chip, Sex)
 };

@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
@@ -82,6 +83,7 @@ void TDiceCup::Awake() {
     FInstance = this;
     Self_Animator = GetComponent<engine::Animator>();
     Dice_Num_Text = THelper::GetChild_Component<engine::Text>(gameObject(), kDice_Num_Text, true);
+    FLid = THelper::GetChild_GameObject(gameObject(), kLid_Image, true);
     for (int k = 0; k < kDice_Count; ++k)
         FDice_ary[static_cast<std::size_t>(k)] =
             THelper::GetChild_Component<TDice>(gameObject(), Path("Dice%d", k), true);
@@ -103,7 +105,9 @@ void TDiceCup::Show(std::span<const int> dice) {
         engine::Debug::Log("Dice: " + std::to_string(dice.size()) + " values, not thrown");
         return;
     }
+    StopAllCoroutines();
     gameObject()->SetActive(true);
+    Show_Cup(true);
     Self_Animator->SetTrigger("Open");
     FDice = 3;
     for (int k = 0; k < kDice_Count; ++k) {
@@ -142,7 +146,24 @@ void TDiceCup::Delay_Hiden() {
 
 engine::Sequence TDiceCup::Hide_Later() {
     co_await engine::Wait(0.5f);
+    Show_Cup(false);
+    while (FFlash_Dice_Num_Text_Time > 0)
+        co_await engine::NextFrame();
     Hiden();
+}
+
+void TDiceCup::Show_Cup(bool shown) {
+    if (auto* image = GetComponent<engine::Image>())
+        image->SetEnabled(shown);
+    if (!shown) // the throw shows the dice it has
+        for (TDice* die : FDice_ary)
+            die->Hiden();
+    FLid->SetActive(shown);
+}
+
+bool TDiceCup::Cup_Shown() const {
+    const auto* image = GetComponent<engine::Image>();
+    return gameObject()->activeSelf() && image && image->enabled();
 }
 
 void TDiceCup::Update() {

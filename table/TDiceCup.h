@@ -17,7 +17,8 @@ class TDice;
 // The cup that throws the three dice at a deal. Its "Open" animation shakes
 // the cup, calls Play_ThrowDice_Voice, lifts the lid on the dice, calls
 // Play_Dice_Voice (the total is announced and blinks for 3 s) and then
-// Delay_Hiden, which hides the cup half a second later.
+// Delay_Hiden, which puts the cup and its dice away half a second later; the
+// total blinks on by itself to the end of its 3 s, then the whole goes.
 class TDiceCup : public engine::Component {
 public:
     static constexpr const char* kName = "DiceCup";
@@ -44,6 +45,8 @@ public:
     void Play_ThrowDice_Voice();
     void Play_Dice_Voice();
     void Delay_Hiden();
+    // The cup, its lid and the dice are shown (the total has its own blink).
+    bool Cup_Shown() const;
 
     int Dice() const { return FDice; }
     float Flash_Dice_Num_Text_Time() const { return FFlash_Dice_Num_Text_Time; }
@@ -57,9 +60,11 @@ protected:
 private:
     static void Build_Animator(engine::GameObject& root);
     engine::Sequence Hide_Later();
+    void Show_Cup(bool shown);
 
     static inline engine::Weak<TDiceCup> FInstance;
     std::array<TDice*, kDice_Count> FDice_ary{};
+    engine::GameObject* FLid = nullptr;
     float FFlash_Dice_Num_Text_Time = 0;
     int FDice = 0;
 };

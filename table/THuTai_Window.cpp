@@ -110,7 +110,7 @@ void THuTai_Window::Show(const TCmd_Player& winner) {
     gameObject()->SetActive(true);
     const TUser* user = winner.Id > 0 ? TUsers::Instance().Get(winner.Id) : nullptr;
     if (user) {
-        TFit_Text::Set(*NickName_Text, user->NickName.value_or(""), kName_Font);
+        TFit_Text::Set(*NickName_Text, user->Shown_Name(), kName_Font);
         ProFile_Image->Show(*user);
     } else {
         const TTessaro_Player::Computer_Look look = TTessaro_Player::Computer_Avatar(winner.AvatarNo);

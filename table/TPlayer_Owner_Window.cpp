@@ -24,6 +24,6 @@ void TPlayer_Owner_Window::Fill() {
     if (!owner)
         return;
     ProFile_Image->Show(*owner);
-    TFit_Text::Set(*NickName_Text, owner->NickName.value_or(""), kName_Font);
+    TFit_Text::Set(*NickName_Text, owner->Shown_Name(), kName_Font);
     Chip_Text->text = std::to_string(owner->Chip);
 }

@@ -31,7 +31,7 @@ TPlayer_Slot TPlayer_Slot::Look_Up(engine::GameObject* panel, int slot) {
 }
 
 void TPlayer_Slot::Show_User(const TUser& user) {
-    Show(user.Sex, user.Image_No, user.Image_Url.value_or(""), user.NickName.value_or(""), user.Chip);
+    Show(user.Sex, user.Image_No, user.Image_Url.value_or(""), user.Shown_Name(), user.Chip);
 }
 
 void TPlayer_Slot::Show_Computer(const TCmd_Player& player, int chips) {

@@ -38,7 +38,7 @@ void TPlayer_Window::Fill() {
     const TUser* user = FUId > 0 ? TUsers::Instance().Get(FUId) : nullptr;
     if (user) {
         ProFile_Image->Show(*user);
-        TFit_Text::Set(*NickName_Text, user->NickName.value_or(""), kName_Font);
+        TFit_Text::Set(*NickName_Text, user->Shown_Name(), kName_Font);
         Chip_Text->text = std::to_string(user->Chip);
         return;
     }

@@ -185,7 +185,7 @@ void TTessaro_Player::Fill_From_User(const TUser& user) {
     Sex = user.Sex;
     Image_No = user.Image_No;
     Image_Url = user.Image_Url.value_or("");
-    NickName = user.NickName.value_or("");
+    NickName = user.Shown_Name();
     Chip = user.Chip;
 }
 

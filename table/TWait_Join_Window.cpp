@@ -53,6 +53,15 @@ void TWait_Join_Window::Awake() {
         });
 }
 
+// Before the game the server names no computer player for an empty place:
+// the place shows the face of the computer that will take it, not a blank.
+TCmd_Player TWait_Join_Window::Computer_Place(const TTessaro_Client& table, std::size_t place) {
+    TCmd_Player computer = place < table.Player_List.size() ? table.Player_List[place] : TCmd_Player{};
+    if (computer.AvatarNo < 1 || computer.AvatarNo > 5)
+        computer.AvatarNo = 1 + static_cast<int>(place);
+    return computer;
+}
+
 void TWait_Join_Window::Show() {
     const TTessaro_Client& table = TTessaro_Client::Instance();
     Stretch_Below_Banner();
@@ -63,8 +72,7 @@ void TWait_Join_Window::Show() {
         if (i < table.User_List.size() && table.User_List[i])
             Slots[i].Show_User(*table.User_List[i]);
         else
-            Slots[i].Show_Computer(i < table.Player_List.size() ? table.Player_List[i] : TCmd_Player{},
-                                   kComputer_Chips);
+            Slots[i].Show_Computer(Computer_Place(table, i), kComputer_Chips);
     }
     FTimeOut_Max = table.TimeOut_Max;
     FTimeOut = table.TimeOut;

@@ -11,6 +11,8 @@
 namespace engine {
 class Slider;
 }
+class TTessaro_Client;
+struct TCmd_Player;
 
 // The waiting room: the four places of the table (the seated users, then
 // computer players), a start button (play now with computer players), an
@@ -55,4 +57,7 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+
+private:
+    static TCmd_Player Computer_Place(const TTessaro_Client& table, std::size_t place);
 };

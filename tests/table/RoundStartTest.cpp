@@ -93,9 +93,20 @@ TEST_F(RoundStartTest, TheCupThrowsAnnouncesTheTotalAndHidesItself) {
         Headless::RunFor(1.15);
         EXPECT_EQ(Played(), (std::vector<std::string>{"ThrowDice", c.clip}));
         EXPECT_EQ(cup->Dice_Num_Text->text, std::to_string(c.total) + " 點");
+        // Half a second after the animation's last call the cup and the dice go; the total blinks on.
         Headless::RunFor(0.6);
-        EXPECT_FALSE(cup->gameObject()->activeSelf()) << "half a second after the animation's last call";
+        EXPECT_FALSE(cup->Cup_Shown());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FALSE(cup->Die(k)->gameObject()->activeSelf());
         EXPECT_GT(cup->Flash_Dice_Num_Text_Time(), 2.0f);
+        EXPECT_TRUE(cup->gameObject()->activeSelf());
+        bool blinked = false;
+        for (int frame = 0; frame < 60; ++frame, Headless::Step())
+            blinked = blinked || cup->Dice_Num_Text->gameObject()->activeInHierarchy();
+        EXPECT_TRUE(blinked) << "the total is seen after the cup has gone";
+        // Its 3 s over, the whole goes.
+        Headless::RunFor(1.5);
+        EXPECT_FALSE(cup->gameObject()->activeSelf());
     }
     // Dice arrays of the wrong size are dropped before they index anything.
     for (const std::vector<int>& bad :
@@ -236,6 +247,15 @@ TEST_F(StartWindowTest, TheWaitingRoomShowsTheSeatedUsersThenComputersAndItsTime
     Headless::RunFor(30);
     EXPECT_EQ(window->FTimeOut, 0.0f) << "the bar stops at empty; the server decides what follows";
     EXPECT_TRUE(TWait_Join_Window::Is_Active());
+
+    // An empty place before the game (no computer named yet) shows the face of its computer.
+    client.User_List = {TUsers::Instance().Owner()};
+    client.Player_List[1].AvatarNo = 0;
+    window->Show();
+    Headless::Step();
+    EXPECT_EQ(window->Slots[1].NickName_Text->text, "電腦");
+    EXPECT_EQ(window->Slots[1].ProFile_Image->Sex(), 1) << "the avatar table's computer 2";
+    EXPECT_EQ(window->Slots[1].ProFile_Image->Image_No(), 2);
     client.User_List.clear();
 }
 

@@ -134,6 +134,14 @@ TEST_F(SeatViewTest, APersonAndAComputerAsTheTableAndTheDirectorySayThem) {
         EXPECT_FALSE(Shown(seats[1]->Banker_Text));
     }
 
+    // A guest who never chose a name (the server sends none, or an empty one) is a guest with a short id.
+    for (const TString& none : {TString{}, TString{""}}) {
+        TUser guest = Person(1000042, "", 0, 10000);
+        guest.NickName = none;
+        seats[2]->Update(&guest, Seat(1000042, 10000), false, 0, true);
+        EXPECT_EQ(seats[2]->NickName_Text->text, "訪客0042");
+    }
+
     seats[0]->Hiden();
     EXPECT_FALSE(Shown(seats[0]));
 }

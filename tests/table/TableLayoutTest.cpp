@@ -1,7 +1,8 @@
-// The table scene's layout at a 16:9, a phone's 19.5:9 and a 4:3 screen, with
-// every hand full, every meld of four pieces and the banner strip shown: no
-// seat panel or control covers a piece, none covers another, the top row
-// lies below the banner, and everything lies on the screen.
+// The table scene's layout at a 16:9, a phone's 19.5:9 (also at a phone's
+// density, where the banner's band is higher) and a 4:3 screen, with every
+// hand full, every meld of four pieces and the banner strip shown: no seat
+// panel or control covers a piece, none covers another, the top row lies
+// below the banner, and everything lies on the screen.
 #include "../shell/ShellFixture.h"
 
 #include "engine/RectTransform.h"
@@ -51,8 +52,15 @@ bool Inside(const Rect& r, engine::Vec2 canvas) {
            r.y + r.height <= canvas.y + 0.5f;
 }
 
-std::string Shape_Name(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
+// A screen; a phone's density makes the banner's band higher.
+struct Shape {
+    int width, height;
+    float dpi = 160;
+};
+
+std::string Shape_Name(const Shape& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height) + " at " + std::to_string(int(s.dpi)) +
+           " dpi";
 }
 
 class TableLayoutTest : public ShellTest {
@@ -131,13 +139,13 @@ protected:
     }
 
     test_support::Scene_Server server;
-    static constexpr std::pair<int, int> kShapes[] = {{1280, 720}, {2340, 1080}, {1024, 768}};
+    static constexpr Shape kShapes[] = {{1280, 720}, {2340, 1080}, {2340, 1080, 480}, {1024, 768}};
 };
 
 TEST_F(TableLayoutTest, NoSeatPanelOrControlCoversAPieceOrAnotherAndAllLieOnTheScreen) {
-    for (const auto& [width, height] : kShapes) {
-        SCOPED_TRACE(Shape_Name(width, height));
-        H::SetScreen(width, height, 160);
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(Shape_Name(shape));
+        H::SetScreen(shape.width, shape.height, shape.dpi);
         Fill_Table();
         H::Step();
         const engine::Vec2 canvas = engine::SceneManager::CanvasSize();
@@ -167,9 +175,9 @@ TEST_F(TableLayoutTest, NoSeatPanelOrControlCoversAPieceOrAnotherAndAllLieOnTheS
 }
 
 TEST_F(TableLayoutTest, TheTopControlsLieBelowTheBannerAndComeBackUpWithoutIt) {
-    for (const auto& [width, height] : kShapes) {
-        SCOPED_TRACE(Shape_Name(width, height));
-        H::SetScreen(width, height, 160);
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(Shape_Name(shape));
+        H::SetScreen(shape.width, shape.height, shape.dpi);
         const Rect without = Place(Names::Back_Button).rect;
         TAD_Image::Instance()->Show();
         H::Step();

@@ -43,7 +43,8 @@ TDiceCup* TDiceCup::Add(engine::GameObject& parent, engine::Vec2 position) {
     }
     UiKit::Picture(*root, kLid_Image, kLid_Rest, {320, 240}, "Table/DiceCupLid", UiKit::kFrame_Stand_In)
         ->raycastTarget = false;
-    UiKit::Label(*root, kDice_Num_Text, {0, -150}, {240, 60}, 44, UiKit::kGold);
+    // Low in the cup, clear of the turn arrows: the total outlives the cup.
+    UiKit::Label(*root, kDice_Num_Text, {0, -90}, {240, 60}, 44, UiKit::kGold);
     Build_Animator(*root);
     auto* cup = root->AddComponent<TDiceCup>();
     for (int total = 1; total <= 18; ++total)

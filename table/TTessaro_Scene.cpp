@@ -134,7 +134,7 @@ void TTessaro_Scene::Build(GameObject& canvas) {
     UiKit::Picture(*ai, Names::AI_Button_Image, {0, 0}, {84, 84}, "Table/AI", {1, 1, 1, 1})->raycastTarget =
         false;
     UiKit::Pin(*ai, {1, 0});
-    UiKit::Pin(*Icon(canvas, Names::Feeling_Button, {500, -300}, 72, "UI/Icon/ProFile"), {1, 0});
+    UiKit::Pin(*Icon(canvas, Names::Feeling_Button, {500, -300}, 72, "UI/Icon/Feeling"), {1, 0});
     auto* next = UiKit::Picture(canvas, Names::NextRound_Join_Image, {0, 18}, {560, 68},
                                 "Table/NextRound_Join", {0, 0, 0, 0.5f});
     next->raycastTarget = false;

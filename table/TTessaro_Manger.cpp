@@ -267,6 +267,10 @@ void TTessaro_Manger::OnState(TGameState state) {
         Hide_Round_Over();
     if (state >= State::Event_GetBackPa && state <= State::Event_RoundOver && state != State::Event_Menu)
         TWaiting_Info_Window::Off();
+    // Play under way: the waiting room has gone, also when no round start
+    // was seen (a player back mid-round).
+    if (state >= State::Event_GetPa && state <= State::Event_RoundOver && TWait_Join_Window::Is_Active())
+        TWait_Join_Window::Off();
     switch (state) {
     case State::Ret_Connected:
         TClient::Instance().Req_Login();
@@ -358,6 +362,9 @@ void TTessaro_Manger::OnState(TGameState state) {
 // of its states: every table state makes sure the table is up.
 void TTessaro_Manger::Ensure_Table_Shown() {
     TBusy_Window::Off();
+    // The room's entry (which writes the number first) is skipped when the
+    // waiting room arrives in the same frame.
+    RoomId_Text->text = "房間號碼:" + std::to_string(TClient::Instance().Room_Id);
     if (!TPlay_Game_Window::Is_Active())
         TPlay_Game_Window::Instance()->Show();
     if (!FDesk->gameObject()->activeSelf())

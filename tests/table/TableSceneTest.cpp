@@ -179,6 +179,18 @@ TEST_F(TableSceneTest, EnteringShowsTheWaitingRoomWhoseStartButtonAsksToPlayNow)
     EXPECT_TRUE(Expect("TReq_Start_Game"));
 }
 
+// The server sends the room's entry and its waiting room together, so the
+// entry's own state never runs; and a player back mid-round sees play go on
+// without a round start.
+TEST_F(TableSceneTest, TheRoomNumberShowsAndTheWaitingRoomGoesWhenPlayGoesOnWithoutARoundStart) {
+    ASSERT_NO_FATAL_FAILURE(Enter_Room());
+    EXPECT_EQ(controller->RoomId_Text->text, "房間號碼:12");
+    ASSERT_TRUE(TWait_Join_Window::Is_Active());
+    Own_Turn({1, 2, 3, 4, 5, 6, 7, 9});
+    EXPECT_FALSE(TWait_Join_Window::Is_Active());
+    EXPECT_TRUE(TDesk_Plane::Is_Active());
+}
+
 TEST_F(TableSceneTest, ATapOnTheOwnHandDiscardsThatPieceAndItLeavesTheHandAtOnce) {
     ASSERT_NO_FATAL_FAILURE(Enter_Room());
     Own_Turn({1, 2, 3, 4, 5, 6, 7, 9});

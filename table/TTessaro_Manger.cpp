@@ -322,6 +322,10 @@ void TTessaro_Manger::OnState(TGameState state) {
         StartCoroutine(OnCoroutine_GetPa());
         break;
     case State::Event_Want_PutPa:
+        // The own draw and the turn arrive together, and the turn takes the
+        // pending slot: it stops what the draw would have (the deal's
+        // sequence would otherwise draw its partial hands over the turn).
+        Stop_Sequences();
         StartCoroutine(OnCoroutine_Want_PutPa());
         break;
     case State::Event_PutPa:

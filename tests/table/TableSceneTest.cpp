@@ -212,6 +212,26 @@ TEST_F(TableSceneTest, ATapOnTheOwnHandDiscardsThatPieceAndItLeavesTheHandAtOnce
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "TReq_PutPa"), 1);
 }
 
+// A server with short pauses deals while the client still shows the dice:
+// the draw and the turn come in one frame, the turn is entered, and the deal's
+// sequence must not go on drawing its partial hands over it.
+TEST_F(TableSceneTest, ATurnThatComesDuringTheDealShowsTheWholeHand) {
+    ASSERT_NO_FATAL_FAILURE(Enter_Room());
+    TEvent_Start_Round start;
+    start.Player_ary = Players({1, 2, 3, 4, 5, 6, 7}, false);
+    start.Dice_ary = std::vector<int>{0, 1, 2};
+    start.PlayerNo = 1;
+    start.Chess_End = 56;
+    server.Send_Record(start);
+    Run(4.2); // the title, the dice, and the first pieces dealt
+    Own_Turn({1, 2, 3, 4, 5, 6, 7, 9});
+    for (int check = 0; check < 2; ++check, Run(0.4)) {
+        EXPECT_EQ(controller->GameState(), State::Event_Want_PutPa);
+        for (int slot = 0; slot < 8; ++slot)
+            EXPECT_TRUE(Own_Slot(slot)->activeSelf()) << slot << " at check " << check;
+    }
+}
+
 // Two faces with all four copies (3,3,3,5,5,5,5 and a drawn 3): the player says which four.
 TEST_F(TableSceneTest, TwoPossibleFoursLetThePlayerTapTheFourToDeclare) {
     ASSERT_NO_FATAL_FAILURE(Enter_Room());

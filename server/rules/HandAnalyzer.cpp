@@ -25,6 +25,10 @@ template <std::size_t N> void giveBack(Counts& c, const std::array<Piece, N>& g)
     }
 }
 
+bool holdsFourAlike(const Counts& c) {
+    return std::any_of(c.begin(), c.end(), [](int n) { return n == kCopies; });
+}
+
 Piece lowest(const Counts& c) {
     for (Piece p = 1; p <= kKinds; ++p) {
         if (c[p] > 0) {
@@ -99,16 +103,14 @@ int HandAnalyzer::winningSize(const Hand& hand) {
 
 std::vector<WinShape> HandAnalyzer::winShapes(const Hand& hand) const {
     std::vector<WinShape> out;
-    if (hand.melds.size() > kMeldSlots || static_cast<int>(hand.concealed.size()) != winningSize(hand) ||
-        !std::all_of(hand.concealed.begin(), hand.concealed.end(), isPiece)) {
+    if (!canWinWith(hand, 0)) {
         return out;
     }
     Counts c = countsOf(hand.concealed);
     WinShape cur;
     searchStandard(c, kMeldSlots - static_cast<int>(hand.melds.size()), true, cur, out);
     if (hand.melds.empty()) {
-        const bool fourAlike = std::any_of(c.begin(), c.end(), [](int n) { return n == kCopies; });
-        if (FSettings.fourAsTwoPairs || !fourAlike) {
+        if (FSettings.fourAsTwoPairs || !holdsFourAlike(c)) {
             WinShape pairs;
             pairs.fourPairs = true;
             searchPairs(c, pairs, out);
@@ -173,18 +175,113 @@ void HandAnalyzer::searchPairs(Counts& c, WinShape& cur, std::vector<WinShape>& 
     }
 }
 
+bool HandAnalyzer::canWinWith(const Hand& hand, int added) {
+    return hand.melds.size() <= kMeldSlots &&
+           static_cast<int>(hand.concealed.size()) + added == winningSize(hand) &&
+           std::all_of(hand.concealed.begin(), hand.concealed.end(), isPiece);
+}
+
+// The held pieces of a hand of the winning size with `declared` melds
+// declared: true when winShapes finds a reading. The counts come back as
+// they were.
+bool HandAnalyzer::winsWith(Counts& c, int declared) const {
+    if (hasStandard(c, kMeldSlots - declared, true)) {
+        return true;
+    }
+    return declared == 0 && (FSettings.fourAsTwoPairs || !holdsFourAlike(c)) && hasPairs(c);
+}
+
+bool HandAnalyzer::hasStandard(Counts& c, int meldsNeeded, bool pairNeeded) const {
+    const Piece x = lowest(c);
+    if (x == 0) {
+        return meldsNeeded == 0 && !pairNeeded;
+    }
+    if (pairNeeded) {
+        for (const Pair& p : FPairs) {
+            if (p[0] == x && take(c, p)) {
+                const bool found = hasStandard(c, meldsNeeded, false);
+                giveBack(c, p);
+                if (found) {
+                    return true;
+                }
+            }
+        }
+    }
+    if (meldsNeeded == 0) {
+        return false;
+    }
+    const Run triple{x, x, x};
+    if (take(c, triple)) {
+        const bool found = hasStandard(c, meldsNeeded - 1, pairNeeded);
+        giveBack(c, triple);
+        if (found) {
+            return true;
+        }
+    }
+    for (const Run& r : FRuns) {
+        if (r[0] == x && take(c, r)) {
+            const bool found = hasStandard(c, meldsNeeded - 1, pairNeeded);
+            giveBack(c, r);
+            if (found) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool HandAnalyzer::hasPairs(Counts& c) const {
+    const Piece x = lowest(c);
+    if (x == 0) {
+        return true;
+    }
+    for (const Pair& p : FPairs) {
+        if (p[0] == x && take(c, p)) {
+            const bool found = hasPairs(c);
+            giveBack(c, p);
+            if (found) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool HandAnalyzer::isWinning(const Hand& hand) const {
-    return !winShapes(hand).empty();
+    if (!canWinWith(hand, 0)) {
+        return false;
+    }
+    Counts c = countsOf(hand.concealed);
+    return winsWith(c, static_cast<int>(hand.melds.size()));
 }
 
 bool HandAnalyzer::isWinningWith(const Hand& hand, Piece extra) const {
-    Hand h = hand;
-    h.concealed.push_back(extra);
-    return isWinning(h);
+    if (!isPiece(extra) || !canWinWith(hand, 1)) {
+        return false;
+    }
+    Counts c = countsOf(hand.concealed);
+    ++c[extra];
+    return winsWith(c, static_cast<int>(hand.melds.size()));
 }
 
 std::vector<Piece> HandAnalyzer::waits(const Hand& hand) const {
-    Counts held = countsOf(hand.concealed);
+    std::vector<Piece> out;
+    findWaits(hand, &out);
+    return out;
+}
+
+bool HandAnalyzer::isReady(const Hand& hand) const {
+    return findWaits(hand, nullptr);
+}
+
+// Adds every wait to `out`, or stops at the first one when `out` is null.
+bool HandAnalyzer::findWaits(const Hand& hand, std::vector<Piece>* out) const {
+    if (!canWinWith(hand, 1)) {
+        return false;
+    }
+    // One count of the faces; each candidate is added and taken back in place.
+    Counts c = countsOf(hand.concealed);
+    Counts held = c;
     for (const Meld& m : hand.melds) {
         for (Piece p : m.pieces) {
             if (isPiece(p)) {
@@ -192,13 +289,23 @@ std::vector<Piece> HandAnalyzer::waits(const Hand& hand) const {
             }
         }
     }
-    std::vector<Piece> out;
+    const int declared = static_cast<int>(hand.melds.size());
+    bool found = false;
     for (Piece p = 1; p <= kKinds; ++p) {
-        if (held[p] < kCopies && isWinningWith(hand, p)) {
-            out.push_back(p);
+        if (held[p] < kCopies) {
+            ++c[p];
+            const bool wins = winsWith(c, declared);
+            --c[p];
+            if (wins) {
+                found = true;
+                if (out == nullptr) {
+                    return true;
+                }
+                out->push_back(p);
+            }
         }
     }
-    return out;
+    return found;
 }
 
 std::vector<Pair> HandAnalyzer::runPartners(std::span<const Piece> held, Piece p) const {

@@ -48,7 +48,7 @@ public:
     // The pieces that would complete a hand one piece short of a win. A code
     // whose four copies the hand holds already is no wait.
     std::vector<Piece> waits(const Hand& hand) const;
-    bool isReady(const Hand& hand) const { return !waits(hand).empty(); }
+    bool isReady(const Hand& hand) const;
 
     // The pairs of held pieces that make a run with p.
     std::vector<Pair> runPartners(std::span<const Piece> held, Piece p) const;
@@ -57,6 +57,14 @@ private:
     void searchStandard(Counts& c, int meldsNeeded, bool pairNeeded, WinShape& cur,
                         std::vector<WinShape>& out) const;
     void searchPairs(Counts& c, WinShape& cur, std::vector<WinShape>& out) const;
+    // The same searches as above that stop at the first reading and build none.
+    bool winsWith(Counts& c, int declared) const;
+    bool findWaits(const Hand& hand, std::vector<Piece>* out) const;
+    bool hasStandard(Counts& c, int meldsNeeded, bool pairNeeded) const;
+    bool hasPairs(Counts& c) const;
+    // The checks of winShapes on everything but the counts: the size the
+    // hand would have with `added` more pieces, and that every piece is one.
+    static bool canWinWith(const Hand& hand, int added);
 
     RuleSettings FSettings;
     std::vector<Run> FRuns;

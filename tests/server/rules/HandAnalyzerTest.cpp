@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace server::rules;
 using rules_test::F;
 using rules_test::faces;
@@ -162,4 +165,132 @@ TEST(HandAnalyzer, RunPartnersForAClaim) {
     const HandAnalyzer loose(mixed());
     EXPECT_EQ(loose.runPartners(P("帥將相"), F("士")).size(), 2u); // 帥相 and 將相
     EXPECT_EQ(loose.runPartners(P("兵卒"), F("卒")), (std::vector<Pair>{{F("兵"), F("卒")}}));
+}
+
+namespace {
+
+// A hand dealt from the 56 pieces: 0-2 declared triples or concealed fours,
+// then held pieces that are often built from runs, triples and pairs so that
+// wins and ready hands come up, with a piece now and then changed at random.
+Hand randomHand(std::mt19937& rng, const HandAnalyzer& a, int short_by) {
+    Counts left{};
+    for (Piece p = 1; p <= kKinds; ++p) {
+        left[p] = kCopies;
+    }
+    auto any = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    Hand h;
+    const int declared = any(3);
+    for (int i = 0; i < declared; ++i) {
+        const Piece p = 1 + any(kKinds);
+        const bool four = any(2) == 0;
+        if (left[p] == kCopies) {
+            left[p] -= four ? 4 : 3;
+            h.melds.push_back(four ? Meld{MeldType::ConcealedFour, {p, p, p, p}}
+                                   : Meld{MeldType::Triple, {p, p, p}});
+        }
+    }
+    const int size = HandAnalyzer::winningSize(h) - short_by;
+    auto add = [&](Piece p) {
+        if (static_cast<int>(h.concealed.size()) < size && left[p] > 0) {
+            --left[p];
+            h.concealed.push_back(p);
+        }
+    };
+    for (int tries = 0; tries < 40 && static_cast<int>(h.concealed.size()) < size; ++tries) {
+        switch (any(4)) {
+        case 0:
+            for (Piece p : a.runs()[any(static_cast<int>(a.runs().size()))])
+                add(p);
+            break;
+        case 1:
+            for (Piece p : a.pairs()[any(static_cast<int>(a.pairs().size()))])
+                add(p);
+            break;
+        case 2: {
+            const Piece p = 1 + any(kKinds);
+            add(p), add(p), add(p);
+            break;
+        }
+        default:
+            add(1 + any(kKinds));
+        }
+    }
+    if (!h.concealed.empty() && any(4) == 0) {
+        const Piece p = 1 + any(kKinds);
+        if (left[p] > 0) {
+            h.concealed[any(static_cast<int>(h.concealed.size()))] = p;
+        }
+    }
+    std::shuffle(h.concealed.begin(), h.concealed.end(), rng);
+    return h;
+}
+
+} // namespace
+
+// The win and wait checks stop at the first reading; the full list of
+// readings decides what the answer must be.
+TEST(HandAnalyzer, QuickChecksAgreeWithEveryReadingOverRandomHands) {
+    RuleSettings both = mixed();
+    both.fourAsTwoPairs = true;
+    both.generalsPair = false;
+    const RuleSettings settings[] = {RuleSettings{}, mixed(), noGeneralsPair(), fourAsTwoPairs(), both};
+    std::mt19937 rng(20261226);
+    for (const RuleSettings& rs : settings) {
+        const HandAnalyzer a(rs);
+        int wins = 0;
+        int ready = 0;
+        for (int i = 0; i < 4000; ++i) {
+            const Hand full = randomHand(rng, a, 0);
+            const bool wanted = !a.winShapes(full).empty();
+            ASSERT_EQ(a.isWinning(full), wanted) << ::testing::PrintToString(full.concealed);
+            wins += wanted;
+
+            const Hand hand = randomHand(rng, a, 1);
+            std::vector<Piece> expected;
+            for (Piece p = 1; p <= kKinds; ++p) {
+                Hand with = hand;
+                with.concealed.push_back(p);
+                const bool completes = !a.winShapes(with).empty();
+                ASSERT_EQ(a.isWinningWith(hand, p), completes)
+                    << ::testing::PrintToString(hand.concealed) << " + " << p;
+                Counts held = countsOf(hand.concealed);
+                for (const Meld& m : hand.melds) {
+                    for (Piece q : m.pieces)
+                        ++held[q];
+                }
+                if (completes && held[p] < kCopies) {
+                    expected.push_back(p);
+                }
+            }
+            ASSERT_EQ(a.waits(hand), expected) << ::testing::PrintToString(hand.concealed);
+            ASSERT_EQ(a.isReady(hand), !expected.empty()) << ::testing::PrintToString(hand.concealed);
+            ready += !expected.empty();
+        }
+        // The sample has to reach both answers often enough to mean something.
+        EXPECT_GT(wins, 200);
+        EXPECT_GT(ready, 400);
+    }
+}
+
+TEST(HandAnalyzer, QuickChecksRefuseHandsOfTheWrongSizeOrWithNoPiece) {
+    const HandAnalyzer a;
+    const Hand win{P("帥仕相俥傌炮兵兵"), {}};
+    ASSERT_TRUE(a.isWinning(win));
+    Hand bad = win;
+    bad.concealed.back() = 0;
+    EXPECT_FALSE(a.isWinning(bad));
+    bad.concealed.back() = kKinds + 1;
+    EXPECT_FALSE(a.isWinning(bad));
+    Hand seven = win;
+    seven.concealed.pop_back();
+    EXPECT_FALSE(a.isWinning(seven));
+    EXPECT_TRUE(a.isWinningWith(seven, F("兵")));
+    EXPECT_FALSE(a.isWinningWith(seven, 0));
+    EXPECT_FALSE(a.isWinningWith(seven, kKinds + 1));
+    EXPECT_FALSE(a.isWinningWith(win, F("兵")));
+    EXPECT_TRUE(a.waits(win).empty());
+    EXPECT_FALSE(a.isReady(win));
+    Hand spoilt = seven;
+    spoilt.concealed.front() = 0;
+    EXPECT_TRUE(a.waits(spoilt).empty());
 }

@@ -1,8 +1,12 @@
 #include "app/App.h"
 
+#include "app/Autoplay.h"
+#include "app/FrameTimes.h"
 #include "app/Game_Windows.h"
+#include "app/HeadlessVoice.h"
 #include "app/LogFile.h"
 #include "app/ScriptDriver.h"
+#include "app/ScriptReader.h"
 #include "app/ShellPreview.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -32,6 +36,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 namespace app {
@@ -62,6 +67,9 @@ public:
         if (options_.script && !Open_Script(*options_.script)) {
             return 2;
         }
+        if (options_.autoplay && options_.scene != ShellPreview::kScene) {
+            Open_Autoplay();
+        }
         const auto face = Font_Of(options_);
         if (!face) {
             engine::Debug::Log("Font: no Noto Sans CJK TC (package fonts-noto-cjk); texts are not drawn");
@@ -70,6 +78,9 @@ public:
         }
         if (!Open_Output(face.value_or(engine::SdlFonts::Face{}))) {
             return 1;
+        }
+        if (autoplay_ && options_.headless && !options_.audio) {
+            voice_ = std::make_unique<HeadlessVoice>();
         }
         if (!engine::SceneManager::LoadScene(options_.scene)) {
             return 2;
@@ -111,10 +122,25 @@ private:
             std::cerr << "tessaro: cannot read the script " << file.string() << "\n";
             return false;
         }
-        script_ = std::make_unique<ScriptDriver>(std::move(reader), std::cout, options_.fast);
+        Drive(std::move(reader));
+        return true;
+    }
+
+    // The app's own player gives the driver its commands, so its taps take a person's path.
+    void Open_Autoplay() {
+        Autoplay::Settings settings;
+        settings.seed = options_.seed ? *options_.seed : std::random_device{}();
+        settings.games = options_.games;
+        settings.room = options_.room;
+        auto player = std::make_unique<Autoplay>(settings);
+        autoplay_ = player.get();
+        Drive(std::move(player));
+    }
+
+    void Drive(std::unique_ptr<ScriptSource> source) {
+        script_ = std::make_unique<ScriptDriver>(std::move(source), std::cout, options_.fast);
         sink_before_script_ =
             engine::Debug::SetSink([driver = script_.get()](std::string_view line) { driver->Log(line); });
-        return true;
     }
 
     bool Open_Output(const engine::SdlFonts::Face& face) {
@@ -233,18 +259,26 @@ private:
                 input_->Poll();
             }
             presented_ = false;
+            const auto frame_start = App::Clock::now();
             if (Fixed_Clock()) {
                 // Offscreen runs keep the game's clock: every frame is 1/60 s.
                 engine::Loop::RunFrame(kFrame, kFrame);
+                frame_times_.Add(Milliseconds(App::Clock::now() - frame_start));
             } else {
-                const auto now = App::Clock::now();
-                const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
-                last = now;
+                const double dt = std::min(0.1, std::chrono::duration<double>(frame_start - last).count());
+                last = frame_start;
                 engine::Loop::RunFrame(static_cast<float>(dt), dt);
-                Pace(now);
+                if (voice_) {
+                    voice_->Frame(static_cast<float>(dt));
+                }
+                frame_times_.Add(Milliseconds(App::Clock::now() - frame_start));
+                Pace(frame_start);
             }
             if (script_) {
                 script_->After_Frame();
+            }
+            if (autoplay_) {
+                autoplay_->Watch();
             }
             ++frames_;
         }
@@ -347,6 +381,7 @@ private:
             engine::Debug::Log("Frames: " + std::to_string(frames_) + " (" + std::to_string(drawn_) +
                                " drawn), drawing " + std::to_string(Milliseconds(draw_time_) / drawn_) +
                                " ms a frame (drawn and shown)");
+            engine::Debug::Log("Frame time: " + frame_times_.Summary());
         }
     }
 
@@ -356,6 +391,9 @@ private:
     std::unique_ptr<engine::SdlWindowState> window_state_;
     std::unique_ptr<engine::SdlInput> input_;
     std::unique_ptr<ScriptDriver> script_;
+    Autoplay* autoplay_ = nullptr; // the script's source when the app plays by itself
+    FrameTimes frame_times_;
+    std::unique_ptr<HeadlessVoice> voice_; // the microphone the app's own player talks into
     engine::Debug::Sink sink_before_script_;
     int frames_ = 0;
     int drawn_ = 0;

@@ -82,9 +82,26 @@ void AppOptions::Declare(program::ProgramOptions& parser) {
     cli.add_option("--frames", frames, "Ends after this many frames (default: 60 headless, else until quit)")
         ->type_name("N")
         ->check(CLI::Range(1, 1 << 30).description(""));
-    cli.add_flag("--autoplay", autoplay,
-                 "The preview scene opens its windows one after another by itself, so a headless run shows "
-                 "each of them (there is no computer play of a whole game yet)");
+    auto* autoplay_flag =
+        cli.add_flag("--autoplay", autoplay,
+                     "Plays by itself through the screens, as a player's taps would: signs in as a guest, "
+                     "walks to a room, plays, chats, and logs each decision (\"Autoplay: ...\"); the Shell "
+                     "scene opens its windows one after another");
+    cli.add_option("--games", games, "With --autoplay: goes back to the lobby and quits after N games")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1 << 30).description(""))
+        ->needs(autoplay_flag);
+    cli.add_option_function<std::uint64_t>(
+           "--seed", [this](std::uint64_t v) { seed = v; },
+           "With --autoplay: the seed of its choices, so a run repeats (default: a new one, logged)")
+        ->type_name("N")
+        ->needs(autoplay_flag);
+    cli.add_option("--room", room,
+                   "With --autoplay: the room to sit in, 1 to 30 (default: one with people and a free seat, "
+                   "else the first free one)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 30).description(""))
+        ->needs(autoplay_flag);
     Path_Option(cli, "--ca-file", ca_file, "FILE",
                 "Also trusts this CA certificate for uploads and downloads (the development server's "
                 "DATA_DIR/tls/ca.pem)");
@@ -120,6 +137,7 @@ void AppOptions::Declare(program::ProgramOptions& parser) {
                "at 60 a second of real time")
             ->type_name("FILE|-");
     script_option->excludes("--frames");
+    script_option->excludes(autoplay_flag);
     cli.add_flag("--fast", fast, "With --script: frames as fast as they go, on the game's clock of 1/60 s")
         ->needs(script_option);
 }

@@ -2,6 +2,7 @@
 
 #include "session/TClient_Config.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -32,7 +33,12 @@ struct AppOptions {
     std::optional<std::filesystem::path> screenshot;     // the last frame, as PNG
     std::optional<std::filesystem::path> screenshot_dir; // one PNG a second
     int frames = -1;                                     // -1: until quit (headless: 60)
+    // Plays by itself (the Shell scene: opens its windows one after another);
+    // --games N ends after N games, --seed repeats a run, --room picks the room.
     bool autoplay = false;
+    int games = 0;
+    std::optional<std::uint64_t> seed;
+    int room = 0;
     std::optional<std::filesystem::path> ca_file;
     // The picture the gallery stand-in answers every pick with (a desktop
     // without a window has nobody to drop one).
@@ -54,8 +60,11 @@ struct AppOptions {
     // The config file's keys that set an option, and the option's long name.
     static const std::map<std::string, std::string>& Config_Keys();
     // How many frames a run draws: --frames, else 60 headless without a
-    // script, else no limit.
-    int Frame_Limit() const { return frames >= 0 ? frames : headless && !script ? 60 : -1; }
+    // script or a game to play, else no limit.
+    int Frame_Limit() const {
+        const bool plays = script || (autoplay && scene != "Shell");
+        return frames >= 0 ? frames : headless && !plays ? 60 : -1;
+    }
 };
 
 // "1280x720" to a size; false for anything else (or a side outside 64..8192).

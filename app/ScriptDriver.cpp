@@ -78,7 +78,11 @@ int Input_Frames(ScriptCommand::Verb verb) {
 
 } // namespace
 
-ScriptDriver::ScriptDriver(std::unique_ptr<ScriptReader> reader, std::ostream& out, bool fast)
+std::string ScriptDriver::Tap_Unreached(GameObject& object) {
+    return app::Unreached(object, object.rectTransform()->CanvasRect().center(), engine::PointerKind::Click);
+}
+
+ScriptDriver::ScriptDriver(std::unique_ptr<ScriptSource> reader, std::ostream& out, bool fast)
     : reader_(std::move(reader)), out_(out), fast_(fast) {
     scene_listener_ = engine::SceneManager::sceneLoaded().AddListener(
         [this](const std::string& name) { Print("scene: ", name); });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ScriptCommand.h"
-#include "app/ScriptReader.h"
+#include "app/ScriptSource.h"
 #include "engine/Math.h"
 #include "engine/Weak.h"
 
@@ -49,7 +49,7 @@ public:
     // fast: time is counted in frames of 1/60 s, and while no command has
     // arrived the driver waits for one instead of running frames. Otherwise
     // time is the wall clock and frames go on between commands.
-    ScriptDriver(std::unique_ptr<ScriptReader> reader, std::ostream& out, bool fast);
+    ScriptDriver(std::unique_ptr<ScriptSource> reader, std::ostream& out, bool fast);
     ~ScriptDriver();
     ScriptDriver(const ScriptDriver&) = delete;
     ScriptDriver& operator=(const ScriptDriver&) = delete;
@@ -68,6 +68,10 @@ public:
     bool Wants_Frame() const;
     // The app ended by itself: a command still running did not get its way.
     void App_Quit();
+
+    // Why a tap at the object's centre would not reach it: what it lands on
+    // instead, or that the control is not interactable; "" when it would.
+    static std::string Tap_Unreached(engine::GameObject& object);
 
     bool finished() const { return finished_; }
     int exit_code() const { return exit_code_; }
@@ -109,7 +113,7 @@ private:
     void Note(const std::string& message);
     void Print(std::string_view prefix, std::string_view text);
 
-    std::unique_ptr<ScriptReader> reader_;
+    std::unique_ptr<ScriptSource> reader_;
     std::ostream& out_;
     bool fast_;
     int scene_listener_ = 0;

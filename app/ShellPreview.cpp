@@ -1,5 +1,7 @@
 #include "app/ShellPreview.h"
 
+#include "app/HeadlessVoice.h"
+
 #include "chips/TFreeChip_Window.h"
 #include "engine/Application.h"
 #include "engine/AudioListener.h"
@@ -48,11 +50,8 @@ void Sample_Owner() {
 
 // Four seconds of a voice-like tone for the voice card.
 engine::AudioClipPtr Sample_Voice() {
-    std::vector<float> samples(4 * 16000);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] =
-            0.3f * std::sin(static_cast<float>(i) * 0.11f) * std::sin(static_cast<float>(i) * 0.0004f);
-    return engine::AudioClip::FromSamples("Preview_Voice", std::move(samples), 1, 16000);
+    return engine::AudioClip::FromSamples("Preview_Voice", HeadlessVoice::Hum(4), 1,
+                                          HeadlessVoice::kFrequency);
 }
 
 } // namespace

@@ -14,7 +14,6 @@ namespace {
 constexpr int kColumns = 6;
 constexpr engine::Vec2 kTile{140, 84};
 constexpr float kGap = 12;
-constexpr float kGrid_Scale = 0.92f;
 
 } // namespace
 
@@ -27,10 +26,7 @@ TRoom_Plane* TRoom_Plane::Build(engine::GameObject& window) {
                        "快速加入", 28);
     UiKit::Push_Button(*panel, Names::Back_Button, {-470, -100}, {240, 76}, UiKit::kGray, "Back_Button_Text",
                        "返回", 28);
-    // A little smaller than the tiles' art, so that the grid ends left of the
-    // talk button in the lower right corner and below the news line.
-    engine::GameObject* grid = UiKit::Node(*panel, Names::Room_Group, {90, -45}, {960, 480});
-    grid->rectTransform()->localScale = {kGrid_Scale, kGrid_Scale, 1};
+    engine::GameObject* grid = UiKit::Node(*panel, Names::Room_Group, {150, -60}, {960, 480});
     for (int k = 0; k < kRooms; ++k) {
         TRoom_Button* tile = TRoom_Button::Build(*grid, k);
         const int column = k % kColumns;

@@ -68,7 +68,7 @@ TTitle_Window* TTitle_Window::Build(GameObject& canvas) {
     UiKit::Dress(*bar, "Lobby/TopBar", {0.10f, 0.05f, 0.03f, 0.85f})->raycastTarget = false;
     TProFile_Image::Add(*bar, Names::ProFile_Image, {-570, 0}, 88);
     // The coin sits in the plate's round socket, the chips and their gauge
-    // beside it; score and rank follow the plate, above the bar's border.
+    // beside it; score and rank follow the plate.
     UiKit::Picture(*bar, "Info_Plate_Image", {-345, 0}, {300, 84}, "Lobby/InfoPlate", {0, 0, 0, 0.3f})
         ->raycastTarget = false;
     UiKit::Picture(*bar, "Chip_Icon", {-450, 0}, {44, 44}, "Coin/00", {0.9f, 0.7f, 0.2f, 1})->raycastTarget =
@@ -80,13 +80,13 @@ TTitle_Window* TTitle_Window::Build(GameObject& canvas) {
     gauge->type = engine::Image::Type::Filled;
     gauge->fillMethod = engine::Image::FillMethod::Horizontal;
     gauge->raycastTarget = false;
-    UiKit::Label(*bar, "Score_Caption", {-145, 28}, {60, 34}, 20, UiKit::kLight,
+    UiKit::Label(*bar, "Score_Caption", {-145, 14}, {60, 34}, 20, UiKit::kLight,
                  engine::TextAnchor::MiddleLeft, "積分");
-    UiKit::Label(*bar, Names::Score_Text, {-65, 28}, {110, 34}, 24, UiKit::kLight,
+    UiKit::Label(*bar, Names::Score_Text, {-65, 14}, {110, 34}, 24, UiKit::kLight,
                  engine::TextAnchor::MiddleLeft);
-    UiKit::Label(*bar, "Rank_Caption", {-145, 0}, {60, 34}, 20, UiKit::kLight, engine::TextAnchor::MiddleLeft,
-                 "排名");
-    UiKit::Label(*bar, Names::Rank_Text, {-65, 0}, {110, 34}, 24, UiKit::kLight,
+    UiKit::Label(*bar, "Rank_Caption", {-145, -22}, {60, 34}, 20, UiKit::kLight,
+                 engine::TextAnchor::MiddleLeft, "排名");
+    UiKit::Label(*bar, Names::Rank_Text, {-65, -22}, {110, 34}, 24, UiKit::kLight,
                  engine::TextAnchor::MiddleLeft);
     const struct {
         const char* name;

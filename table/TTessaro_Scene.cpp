@@ -27,6 +27,7 @@
 #include "table/TTessaro_Player.h"
 #include "table/TToFeeling_Image.h"
 #include "table/TWait_Join_Window.h"
+#include "voice/TVoice_Button.h"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -34,6 +35,7 @@ using Names = TTessaro_Manger::Names;
 
 namespace {
 
+constexpr const char* kTalk_Button = "TVoice_Button";
 constexpr Vec2 kArrow_Place[4] = {{0, -136}, {236, 0}, {0, 136}, {-236, 0}};
 // A seat's claim banner lies on the tray on that seat's side, where no seat panel hides it.
 constexpr Vec2 kBanner_Place[4] = {{0, -110}, {140, 0}, {0, 110}, {-140, 0}};
@@ -126,7 +128,9 @@ void TTessaro_Scene::Build(GameObject& canvas) {
              ->gameObject(),
          {0, 1}},
         {UiKit::Label(canvas, Names::RoomId_Text, {0, 347}, {300, 22}, 20, UiKit::kLight)->gameObject(),
-         {0.5f, 1}}};
+         {0.5f, 1}},
+        // Hold to talk: the message goes to every seat.
+        {TVoice_Button::Add(canvas, kTalk_Button, {-140, 300})->gameObject(), {0, 1}}};
     for (const auto& [control, corner] : top_row)
         UiKit::Pin(*control, corner);
     GameObject* ai = Icon(canvas, Names::AI_Button, {596, -300}, 84, "Table/AI");

@@ -3,6 +3,7 @@
 // field, the waits, the paths and the lines a failure prints.
 
 #include "app/ScriptDriver.h"
+#include "app/ScriptReader.h"
 #include "engine/Button.h"
 #include "engine/Component.h"
 #include "engine/Debug.h"

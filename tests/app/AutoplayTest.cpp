@@ -1,0 +1,150 @@
+// The app's own player on small scenes that carry the names of the real
+// windows: what it taps, when it holds off, what it counts as a game.
+
+#include "app/Autoplay.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
+#include "engine/Sprite.h"
+#include "engine/Text.h"
+#include "engine/headless/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::GameObject;
+using engine::headless::Headless;
+
+constexpr const char* kScene = "Autoplay/Fixture";
+constexpr const char* kTable = "Tessaro"; // the player acts at a table only in the scene of that name
+
+GameObject* Place(GameObject* parent, const std::string& name, engine::Vec2 at, engine::Vec2 size) {
+    GameObject* o = GameObject::Create(name, parent);
+    auto* rect = o->rectTransform();
+    rect->anchorMin = rect->anchorMax = {0, 0};
+    rect->pivot = {0, 0};
+    rect->anchoredPosition = at;
+    rect->sizeDelta = size;
+    o->AddComponent<engine::Image>();
+    return o;
+}
+
+engine::Button* Button(GameObject* parent, const std::string& name, engine::Vec2 at) {
+    return Place(parent, name, at, {80, 60})->AddComponent<engine::Button>();
+}
+
+std::function<void(GameObject&)> scene_builder;
+
+class AutoplayTest : public ::testing::Test {
+protected:
+    void SetUp() override { Headless::Reset(); }
+    void TearDown() override { Headless::Reset(); }
+
+    void Load(std::function<void(GameObject&)> build, const char* scene = kScene) {
+        scene_builder = std::move(build);
+        engine::SceneManager::Register(scene, [](GameObject& canvas) { scene_builder(canvas); });
+        engine::SceneManager::LoadScene(scene);
+        Headless::Step();
+    }
+
+    // The next `count` lines the player gives.
+    static std::vector<std::string> Lines(app::Autoplay& player, int count) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i) {
+            lines.push_back(player.Next(0).value_or("(none)"));
+        }
+        return lines;
+    }
+};
+
+TEST_F(AutoplayTest, RetriesALostConnectionOnceTheDialogIsThereAndNotWhileItIsCovered) {
+    GameObject* cover = nullptr;
+    Load([&cover](GameObject& canvas) {
+        GameObject* dialog = Place(&canvas, "TDiscount_Window", {0, 0}, {1280, 720});
+        Button(dialog, "Retry_Button", {500, 300});
+        cover = Place(&canvas, "Cover", {400, 200}, {400, 300});
+        cover->SetActive(false);
+    });
+    app::Autoplay player({.seed = 1});
+    // A moment for the dialog to come in, then the tap, then the pause before a second try.
+    EXPECT_EQ(Lines(player, 3),
+              (std::vector<std::string>{"wait 0.5", "tap \"Canvas/TDiscount_Window/Retry_Button\"",
+                                        "wait 1.500000"}));
+    cover->SetActive(true);
+    EXPECT_EQ(Lines(player, 3), (std::vector<std::string>{"wait 0.5", "wait 0.25", "wait 0.25"}));
+    cover->SetActive(false);
+    EXPECT_EQ(Lines(player, 1), (std::vector<std::string>{"tap \"Canvas/TDiscount_Window/Retry_Button\""}));
+}
+
+TEST_F(AutoplayTest, CountsEachRoundOverOnceWhileItIsShown) {
+    GameObject* scoring = nullptr;
+    engine::Text* notice = nullptr;
+    engine::Image* hidden = nullptr;
+    Load([&](GameObject& canvas) {
+        scoring = Place(&canvas, "THuTai_Window", {0, 0}, {100, 100});
+        scoring->SetActive(false);
+        notice = Place(&canvas, "Round_Text", {0, 0}, {100, 100})->AddComponent<engine::Text>();
+        GameObject* hand = Place(&canvas, "HandPa_Player2", {0, 0}, {10, 10});
+        hidden = Place(hand, "Pa (0)", {0, 0}, {10, 10})->GetComponent<engine::Image>();
+    });
+    app::Autoplay player({.seed = 1, .games = 3});
+    const auto watch = [&player](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            player.Watch();
+        }
+    };
+    notice->text = "東風東局"; // the title of a deal is no round over
+    watch(3);
+    EXPECT_EQ(player.games_played(), 0);
+    scoring->SetActive(true);
+    watch(5);
+    EXPECT_EQ(player.games_played(), 1);
+    scoring->SetActive(false);
+    watch(2);
+    notice->text = "海底流局"; // a drawn round
+    watch(4);
+    EXPECT_EQ(player.games_played(), 2);
+    notice->text.clear();
+    // Another player's hand turned face up: the round is over before any window says so.
+    hidden->sprite = engine::Sprite::Blank("Pieces/Seat2/00", 1, 1);
+    watch(2);
+    EXPECT_EQ(player.games_played(), 2);
+    hidden->sprite = engine::Sprite::Blank("Pieces/Seat2/09", 1, 1);
+    watch(3);
+    EXPECT_EQ(player.games_played(), 3);
+}
+
+TEST_F(AutoplayTest, DiscardsAPieceThatCanBeTappedAndThenLooksAtTheOtherHands) {
+    Load(
+        [](GameObject& canvas) {
+            GameObject* hand = Place(&canvas, "HandPa_Player0", {0, 0}, {1280, 100});
+            hand->GetComponent<engine::Image>()->raycastTarget = false;
+            for (int slot = 0; slot < 3; ++slot) {
+                Button(hand, "Pa (" + std::to_string(slot) + ")", {100.0f * slot, 0})->interactable =
+                    slot == 1;
+            }
+            Place(&canvas, "SelectPa_Info_Image", {0, 600}, {100, 40})
+                ->GetComponent<engine::Image>()
+                ->raycastTarget = false;
+            GameObject* desk = Place(&canvas, "TDesk_Plane", {0, 200}, {10, 10});
+            for (int seat = 1; seat < 4; ++seat) {
+                Place(desk, "HandPa_Player" + std::to_string(seat), {0, 0}, {10, 10});
+            }
+        },
+        kTable);
+    app::Autoplay player({.seed = 7});
+    EXPECT_EQ(Lines(player, 6),
+              (std::vector<std::string>{"wait 0.5", "tap \"Canvas/HandPa_Player0/Pa (1)\"", "wait 0.300000",
+                                        "dump \"Canvas/TDesk_Plane/HandPa_Player1\"",
+                                        "dump \"Canvas/TDesk_Plane/HandPa_Player2\"",
+                                        "dump \"Canvas/TDesk_Plane/HandPa_Player3\""}));
+}
+
+} // namespace

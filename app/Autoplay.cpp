@@ -129,6 +129,17 @@ bool Hands_Shown() {
     return false;
 }
 
+bool Own_Hand_Dealt() {
+    GameObject* hand = Shown("HandPa_Player0");
+    for (std::size_t i = 0; hand && i < hand->childCount(); ++i) {
+        const GameObject* piece = hand->GetChild(i);
+        if (piece->activeInHierarchy() && piece->name().starts_with("Pa (")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Autoplay::Autoplay(Settings settings) : settings_(settings), random_(settings.seed) {
@@ -159,13 +170,17 @@ void Autoplay::Watch() {
                        : Window<THuTai_Window>()                      ? "the scoring"
                        : Text_Of(Shown("Round_Text")) == kDraw_Notice ? "a drawn round"
                                                                       : nullptr;
-    const bool shown = seen != nullptr;
-    if (shown && !round_over_shown_) {
+    if (!seen) {
+        // Dealt and in play: the next round over ends a game.
+        in_round_ = in_round_ || Own_Hand_Dealt();
+        return;
+    }
+    if (in_round_) {
+        in_round_ = false;
         ++games_played_;
         chatted_ = emoted_ = talked_ = table_options_ = false;
         engine::Debug::Log("Autoplay: game " + std::to_string(games_played_) + " over (" + seen + ")");
     }
-    round_over_shown_ = shown;
 }
 
 void Autoplay::Do(const std::string& why, std::vector<std::string> commands) {
@@ -198,7 +213,7 @@ bool Autoplay::Settled(const GameObject& object) {
         return true;
     }
     settling_ = &object;
-    queued_.push_back("wait 0.5");
+    queued_.push_back("wait 0.3");
     return false;
 }
 

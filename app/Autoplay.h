@@ -43,7 +43,9 @@ public:
     const std::string& error() const override { return error_; }
     int line() const override { return line_; }
 
-    // Looks at the scene after every frame: counts each round over it sees.
+    // Looks at the scene after every frame: counts each round over it sees
+    // (the other hands face up, the scoring or the draw notice) after a deal
+    // of the own hand.
     void Watch();
     int games_played() const { return games_played_; }
 
@@ -89,7 +91,7 @@ private:
     const Object* settling_ = nullptr;
     std::string held_off_;
     int games_played_ = 0;
-    bool round_over_shown_ = false;
+    bool in_round_ = false; // the own hand was dealt since the last round over
     // What this game (round) has had already, so each happens now and then.
     bool chatted_ = false;
     bool emoted_ = false;

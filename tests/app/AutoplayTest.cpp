@@ -75,10 +75,10 @@ TEST_F(AutoplayTest, RetriesALostConnectionOnceTheDialogIsThereAndNotWhileItIsCo
     app::Autoplay player({.seed = 1});
     // A moment for the dialog to come in, then the tap, then the pause before a second try.
     EXPECT_EQ(Lines(player, 3),
-              (std::vector<std::string>{"wait 0.5", "tap \"Canvas/TDiscount_Window/Retry_Button\"",
+              (std::vector<std::string>{"wait 0.3", "tap \"Canvas/TDiscount_Window/Retry_Button\"",
                                         "wait 1.500000"}));
     cover->SetActive(true);
-    EXPECT_EQ(Lines(player, 3), (std::vector<std::string>{"wait 0.5", "wait 0.25", "wait 0.25"}));
+    EXPECT_EQ(Lines(player, 3), (std::vector<std::string>{"wait 0.3", "wait 0.25", "wait 0.25"}));
     cover->SetActive(false);
     EXPECT_EQ(Lines(player, 1), (std::vector<std::string>{"tap \"Canvas/TDiscount_Window/Retry_Button\""}));
 }
@@ -87,12 +87,15 @@ TEST_F(AutoplayTest, CountsEachRoundOverOnceWhileItIsShown) {
     GameObject* scoring = nullptr;
     engine::Text* notice = nullptr;
     engine::Image* hidden = nullptr;
+    GameObject* own = nullptr; // a piece of the own hand: shown once dealt
     Load([&](GameObject& canvas) {
         scoring = Place(&canvas, "THuTai_Window", {0, 0}, {100, 100});
         scoring->SetActive(false);
         notice = Place(&canvas, "Round_Text", {0, 0}, {100, 100})->AddComponent<engine::Text>();
         GameObject* hand = Place(&canvas, "HandPa_Player2", {0, 0}, {10, 10});
         hidden = Place(hand, "Pa (0)", {0, 0}, {10, 10})->GetComponent<engine::Image>();
+        own = Place(Place(&canvas, "HandPa_Player0", {0, 0}, {10, 10}), "Pa (0)", {0, 0}, {10, 10});
+        own->SetActive(false);
     });
     app::Autoplay player({.seed = 1, .games = 3});
     const auto watch = [&player](int frames) {
@@ -102,7 +105,13 @@ TEST_F(AutoplayTest, CountsEachRoundOverOnceWhileItIsShown) {
     };
     notice->text = "東風東局"; // the title of a deal is no round over
     watch(3);
+    // A round over seen before a deal (entering a table at its scoring) is no game of this player's.
+    scoring->SetActive(true);
+    watch(2);
     EXPECT_EQ(player.games_played(), 0);
+    scoring->SetActive(false);
+    own->SetActive(true);
+    watch(2);
     scoring->SetActive(true);
     watch(5);
     EXPECT_EQ(player.games_played(), 1);
@@ -141,7 +150,7 @@ TEST_F(AutoplayTest, DiscardsAPieceThatCanBeTappedAndThenLooksAtTheOtherHands) {
         kTable);
     app::Autoplay player({.seed = 7});
     EXPECT_EQ(Lines(player, 6),
-              (std::vector<std::string>{"wait 0.5", "tap \"Canvas/HandPa_Player0/Pa (1)\"", "wait 0.300000",
+              (std::vector<std::string>{"wait 0.3", "tap \"Canvas/HandPa_Player0/Pa (1)\"", "wait 0.300000",
                                         "dump \"Canvas/TDesk_Plane/HandPa_Player1\"",
                                         "dump \"Canvas/TDesk_Plane/HandPa_Player2\"",
                                         "dump \"Canvas/TDesk_Plane/HandPa_Player3\""}));

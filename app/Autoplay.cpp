@@ -440,9 +440,6 @@ bool Autoplay::Table() {
     if (GameObject* wait = Window<TWait_Join_Window>()) {
         return Waiting_Room(*wait);
     }
-    if (Done() && Leave_Table()) {
-        return true;
-    }
     if (GameObject* picker = Window<TFeeling_Window>()) {
         if (!Settled(*picker)) {
             return true;
@@ -587,15 +584,6 @@ bool Autoplay::Table_Extras() {
         }
     }
     return false;
-}
-
-bool Autoplay::Leave_Table() {
-    GameObject* back = Shown("Back_Button");
-    if (!Usable(back)) {
-        return false;
-    }
-    Tap("played " + std::to_string(games_played_) + " games: back to the lobby", *back, 1.0);
-    return true;
 }
 
 } // namespace app

@@ -21,9 +21,10 @@ namespace app {
 // the table's wait starts the game with computer players), discards by
 // tapping a hand piece, answers claim menus, now and then chats, sends an
 // emote and a voice message, opens and closes the leaderboard and the
-// options, taps retry after a lost connection, and after the given number of
-// games goes back to the lobby, reads its chips from the options window and
-// quits. It decides only from what the scene shows: named objects, whether
+// options, taps retry after a lost connection, and once it has played the
+// given number of games leaves at the end of the table's game (from the
+// waiting room, so that no seat of its plays on without it), reads its chips
+// from the options window and quits. It decides only from what the scene shows: named objects, whether
 // they are on the screen, their texts and sprites. Every decision is a log
 // line "Autoplay: ...", and after each own turn it dumps the other hands
 // (for a check that none was shown face up before its round over).
@@ -64,7 +65,6 @@ private:
     bool Menu();
     bool Own_Turn();
     bool Table_Extras();
-    bool Leave_Table();
     bool Finish();
 
     // Queues the commands, logged as one decision.

@@ -562,7 +562,8 @@ TEST_F(TableEndToEndTest, TheScoringWindowAndTheChipsAfterAWonRoundAreTheServers
     std::string listing;
     for (const auto& [name, number] : shown)
         listing += " " + name + " " + number + ";";
-    std::printf("table e2e: the first winner's listing:%s the guest's chips %d\n", listing.c_str(), guest->chip);
+    std::printf("table e2e: the first winner's listing:%s the guest's chips %d\n", listing.c_str(),
+                guest->chip);
     app->Send("quit\n");
     EXPECT_EQ(app->Finish(10), 0) << app->Output();
 }

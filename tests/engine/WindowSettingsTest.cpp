@@ -75,7 +75,7 @@ TEST_F(WindowSettingsTest, AStoredSizeNoWindowCanHaveIsIgnored) {
     };
     EXPECT_TRUE(stored(64, 8192)) << "the smallest and the largest sides are windows";
     for (const auto& [width, height] : {std::pair{0, 720}, std::pair{-1280, 720}, std::pair{1280, 63},
-                                       std::pair{100000, 720}, std::pair{1280, 8193}}) {
+                                        std::pair{100000, 720}, std::pair{1280, 8193}}) {
         EXPECT_FALSE(stored(width, height)) << width << " x " << height;
     }
     EXPECT_FALSE(stored("1280", 720)) << "a side stored as text";

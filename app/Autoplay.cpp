@@ -258,12 +258,16 @@ bool Autoplay::Dialogs() {
         return true;
     }
     if (GameObject* notice = Window<TNoService_Window>()) {
-        // Too few chips for the area: the second button asks for free chips.
-        if (GameObject* button = Shown(kCancel_Button, notice)) {
+        // Too few chips for the area: a second button asks for free chips;
+        // a notice with one button (sent away from the table) is only read.
+        GameObject* free = Shown(kCancel_Button, notice);
+        if (GameObject* button = free ? free : Shown(kOK_Button, notice)) {
             if (!Settled(*notice)) {
                 return true;
             }
-            Tap("too few chips (" + Text_Of(Shown("Message_Text", notice)) + "): free chips", *button, 1.0);
+            Tap("the notice \"" + Text_Of(Shown("Message_Text", notice)) +
+                    "\": " + (free ? "free chips" : "close"),
+                *button, 1.0);
             return true;
         }
     }

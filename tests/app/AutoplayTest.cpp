@@ -83,6 +83,23 @@ TEST_F(AutoplayTest, RetriesALostConnectionOnceTheDialogIsThereAndNotWhileItIsCo
     EXPECT_EQ(Lines(player, 1), (std::vector<std::string>{"tap \"Canvas/TDiscount_Window/Retry_Button\""}));
 }
 
+// A notice of too few chips: free chips when it offers them, else it is closed
+// (it must not stay over a table whose controls the player would go on tapping).
+TEST_F(AutoplayTest, ANoticeOfTooFewChipsAsksForFreeChipsOrIsClosed) {
+    engine::Button* free = nullptr;
+    Load([&free](GameObject& canvas) {
+        GameObject* notice = Place(&canvas, "TNoService_Window", {0, 0}, {1280, 720});
+        Button(notice, "OK_Button", {300, 300});
+        free = Button(notice, "Cancel_Button", {700, 300});
+    });
+    app::Autoplay player({.seed = 1});
+    EXPECT_EQ(Lines(player, 2),
+              (std::vector<std::string>{"wait 0.3", "tap \"Canvas/TNoService_Window/Cancel_Button\""}));
+    free->gameObject()->SetActive(false);
+    EXPECT_EQ(Lines(player, 3), (std::vector<std::string>{"wait 1.000000", "wait 0.3",
+                                                          "tap \"Canvas/TNoService_Window/OK_Button\""}));
+}
+
 TEST_F(AutoplayTest, CountsEachRoundOverOnceWhileItIsShown) {
     GameObject* scoring = nullptr;
     engine::Text* notice = nullptr;

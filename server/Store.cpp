@@ -89,21 +89,59 @@ private:
     bool FDone = false;
 };
 
-Store::Store(const std::filesystem::path& file) {
-    if (sqlite3_open(file.string().c_str(), &FDb) != SQLITE_OK) {
-        std::string msg = FDb ? sqlite3_errmsg(FDb) : "out of memory";
-        sqlite3_close(FDb);
+sqlite3* Store::Open(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.string().c_str(), &db) != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
         throw std::runtime_error("cannot open " + file.string() + ": " + msg);
     }
-    sqlite3_busy_timeout(FDb, 5000);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+Store::Store(const std::filesystem::path& file) : FDb(Open(file)) {
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Migrate();
     LoadRanking();
+    if (JournalMode() == "wal") {
+        // The commit no longer copies the log back itself (a few ms of the
+        // game thread every few seconds under load): it asks the checkpointer.
+        FCheckpointer = std::make_unique<Checkpointer>(Open(file));
+        sqlite3_wal_hook(FDb, &Store::OnCommit, this);
+    }
+}
+
+int Store::OnCommit(void* self, sqlite3* db, const char* name, int pages) {
+    if (pages >= kBehindPages) {
+        // Commits that follow each other without a pause leave the other
+        // thread no moment in which the whole log is copied (only then does
+        // the log start again from its beginning): this commit copies it, as
+        // SQLite's own commits would, so that the log stays bounded. A
+        // checkpoint running on the other thread makes this one return at once.
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (pages >= kCheckpointPages) {
+        static_cast<Store*>(self)->FCheckpointer->Request();
+    }
+    return SQLITE_OK;
+}
+
+std::string Store::JournalMode() {
+    std::lock_guard lock(FMutex);
+    Statement st(FDb, FCache, "PRAGMA journal_mode");
+    return st.Step() ? st.Text(0) : std::string();
+}
+
+int Store::CheckpointsCompleted() {
+    return FCheckpointer ? FCheckpointer->Completed() : 0;
 }
 
 Store::~Store() {
+    // The checkpointer's connection closes first; closing the last one
+    // copies what is left of the log into the file.
+    FCheckpointer.reset();
     // sqlite3_close refuses (and leaves the file open) while a prepared
     // statement is alive: the cached ones go first.
     for (auto& [sql, stmt] : FCache)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "server/Checkpointer.h"
 #include "server/Ranking.h"
 #include "server/SeedUsers.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -114,11 +116,17 @@ public:
     void AddUpload(UploadKind kind, const std::string& key, int uid, const std::string& file);
     std::optional<std::string> Upload(UploadKind kind, const std::string& key);
 
+    // Checkpoints of the write-ahead log that copied all of it (they run
+    // off the committing threads); 0 for a file that keeps no such log.
+    int CheckpointsCompleted();
+
 private:
     class Statement;
     class Transaction;
     void Exec(const char* sql);
+    static sqlite3* Open(const std::filesystem::path& file);
     void Migrate();
+    std::string JournalMode();
     UserRecord ReadUser(Statement& st, int first);
     std::optional<int> AddChipsLocked(int uid, int delta, const std::string& reason);
     void LoadRanking();
@@ -126,7 +134,15 @@ private:
     void RefreshRanking(int uid);
     std::optional<LeaderRow> RowOf(const Ranking::Entry& entry, int place);
 
+    // The log's size in pages at which a commit asks for a checkpoint
+    // (SQLite's own default for the ones it would run in the commit).
+    static constexpr int kCheckpointPages = 1000;
+    // The size at which the commit copies the log itself.
+    static constexpr int kBehindPages = 4 * kCheckpointPages;
+    static int OnCommit(void* self, sqlite3* db, const char* name, int pages);
+
     sqlite3* FDb = nullptr;
+    std::unique_ptr<Checkpointer> FCheckpointer;
     std::unordered_map<std::string, sqlite3_stmt*> FCache;
     std::recursive_mutex FMutex;
     // The leaderboard table's order, so places cost no counting query.

@@ -2,8 +2,11 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace server {
 namespace {
@@ -223,6 +226,39 @@ TEST_F(StoreTest, TextIsBoundNotSpliced) {
     store.AddUpload(UploadKind::Photo, nasty, uid, "photo/x.jpg");
     EXPECT_EQ(store.Upload(UploadKind::Photo, nasty), "photo/x.jpg");
     EXPECT_FALSE(store.Upload(UploadKind::Voice, nasty));
+}
+
+// Commits leave copying the write-ahead log back to a thread of the store's
+// own. It must still happen: the log is then reused from its start instead
+// of growing with every commit, and every commit is in the file afterwards.
+TEST_F(StoreTest, TheWriteAheadLogIsCopiedBackAwayFromTheCommits) {
+    const std::filesystem::path log = File() + "-wal";
+    const std::string text(3000, 'm');
+    constexpr int kLines = 1500;
+    {
+        Store store(File());
+        auto write = [&] {
+            for (int i = 0; i < kLines; ++i) {
+                store.AddMarquee(text + std::to_string(i));
+            }
+        };
+        auto checkpoints = [&](int n) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (store.CheckpointsCompleted() < n && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return store.CheckpointsCompleted() >= n;
+        };
+        write();
+        ASSERT_TRUE(checkpoints(1));
+        const auto size = std::filesystem::file_size(log);
+        write();
+        ASSERT_TRUE(checkpoints(2));
+        EXPECT_LT(std::filesystem::file_size(log), size * 3 / 2);
+    }
+    EXPECT_FALSE(std::filesystem::exists(log));
+    Store again(File());
+    EXPECT_EQ(again.MarqueeCount(), 2 * kLines);
 }
 
 } // namespace

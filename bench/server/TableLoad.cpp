@@ -100,6 +100,22 @@
 // writes are 0.94 per message (435,000 in 10 s at 46,000 messages a second;
 // a table event and the prompt after it already go in one): what is left of
 // the kernel's share follows from the protocol's own count of messages.
+//
+// Figures after the win and wait checks stop at the first reading (no
+// shapes built), then after the write-ahead log is copied back on a thread
+// of its own. Same command and priority, 30 s windows, the three servers
+// interleaved back to back (load average 8-14; other processes on the
+// server's cores 0-12 % of a core). Latency p99 of all requests, server CPU:
+//   tables  before                  checks                  checks + log thread
+//   4,500   1.9, 4.8 ms; 141-142 %  2.9, 3.8 ms; 131-145 %  2.8, 19.7 ms; 141-155 %
+//   4,975   5.1, 56, 68, 73 ms;     3.2, 9.3, 32, 51 ms;    45, 61 ms; 160-161 %
+//           150-162 %               144-154 %
+// The checks take about 4 % of the server's CPU less at 4,975 tables; the
+// run-to-run spread on this shared machine is larger than either step, and
+// the knee stays at 4,500-4,975 tables (p99 under 10 ms in some runs at
+// 4,975, 30-70 ms in most). The log thread's runs fell in a busier spell
+// (the before server's run between them: 73 ms, 162 %), so they show no gain
+// or loss that these runs can tell apart.
 
 #include "bench/server/LoadConnections.h"
 #include "bench/server/LoadServer.h"

@@ -39,7 +39,7 @@ void TRoom_Button::Awake() {
         FIndex = std::stoi(match[1].str());
     Room_ID_Text = THelper::GetChild_Component<engine::Text>(gameObject(), Names::Room_ID_Text, true);
     if (FIndex >= 0 && FIndex < 30) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%02d", FIndex + 1);
         Room_ID_Text->text = number;
     }

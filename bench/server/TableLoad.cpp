@@ -72,8 +72,9 @@
 // server 84 %). These runs give the load program, bots and server
 // real-time priority in a group of their own, each server the same way,
 // back to back (load average 15-18 from other work; 30 s windows):
-//   setsid sh -c 'echo -20 > /proc/self/autogroup; exec chrt -f 1 \
+//   setsid sh -c 'echo -20 > /proc/self/autogroup; exec chrt -f 1
 //     build/perf/bench/server/tessaro_table_load --tables T --seconds 30 --server <binary>'
+//   (one line in the shell)
 //   # system calls over 10 s of the window, and the profile:
 //   taskset -c 14 perf stat -e 'syscalls:sys_enter_sendto,syscalls:sys_enter_recvfrom' -p <pid> -- sleep 10
 //   taskset -c 14 perf record -F 999 -p <pid> -- sleep 10

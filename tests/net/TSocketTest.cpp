@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -173,6 +174,8 @@ TEST_F(TSocketTest, SocketEventComesBeforeAMessageOfTheSameFrame) {
     server.Close();
     // Both are queued before the pump runs.
     ASSERT_TRUE(test_support::Pump_Until([] {}, [&] { return log.Contains("=============>0"); }));
+    // The receive thread queues the event just after that line: give it the moment.
+    std::this_thread::sleep_for(200ms);
     socket.Update();
     EXPECT_EQ(Delivered(),
               (std::vector<std::string>{"event:OnConnect_Lost:ReceiveData連線失敗!!!", "cmd:3"}));

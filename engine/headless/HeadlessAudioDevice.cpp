@@ -12,7 +12,9 @@ HeadlessAudioDevice& HeadlessAudioDevice::Install() {
 }
 
 void HeadlessAudioDevice::PlayOneShot(const AudioClipPtr& clip, float volume, float pitch) {
-    plays_.push_back({clip ? clip->Name() : std::string(), volume, pitch, clip});
+    if (plays_.size() >= 2 * kKept) // the older half goes, so the newest kKept always stay
+        plays_.erase(plays_.begin(), plays_.begin() + static_cast<std::ptrdiff_t>(kKept));
+    plays_.push_back({clip ? clip->Name() : std::string(), volume, pitch});
 }
 
 } // namespace engine

@@ -2,21 +2,24 @@
 
 #include "engine/AudioDevice.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-// Plays nothing and remembers every effect, so that tests can ask which clip
-// played at what volume and pitch.
+// Plays nothing and remembers the effects it was asked to play (at least the
+// newest kKept), so that tests can ask which clip played at what volume and
+// pitch. It keeps names, not clips: a headless client that plays for hours
+// must not hold every voice message it ever heard.
 class HeadlessAudioDevice : public AudioDevice {
 public:
     struct Played {
         std::string clip;
         float volume;
         float pitch;
-        AudioClipPtr clip_ptr;
     };
+    static constexpr std::size_t kKept = 1024;
 
     // Installs a fresh recorder as the effects backend and returns it.
     static HeadlessAudioDevice& Install();

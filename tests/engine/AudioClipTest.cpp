@@ -1,4 +1,5 @@
 #include "engine/AudioClip.h"
+#include "engine/headless/HeadlessAudioDevice.h"
 #include "engine/headless/HeadlessMicrophone.h"
 
 #include "Mp3Tone.h"
@@ -140,3 +141,27 @@ TEST(HeadlessMicrophone, RecordsTheSuppliedSoundUntilTheBufferIsFull) {
     EXPECT_FALSE(mic.Start("", false, 5, 16000));
     EXPECT_TRUE(mic.Devices().empty());
 }
+
+namespace {
+
+// A headless client that plays for hours: its recorder of played effects
+// keeps the newest plays by name and lets go of every clip.
+TEST(HeadlessAudioDeviceTest, KeepsTheNewestPlaysAndHoldsNoClip) {
+    engine::HeadlessAudioDevice device;
+    std::weak_ptr<AudioClip> first;
+    const std::size_t total = 5 * engine::HeadlessAudioDevice::kKept + 3;
+    for (std::size_t i = 0; i < total; ++i) {
+        auto clip = AudioClip::FromSamples("clip " + std::to_string(i), std::vector<float>(16000), 1, 16000);
+        if (i == 0)
+            first = clip;
+        device.PlayOneShot(clip, 1, 1);
+    }
+    EXPECT_TRUE(first.expired()) << "a played clip is still held";
+    ASSERT_GE(device.Plays().size(), engine::HeadlessAudioDevice::kKept);
+    EXPECT_LT(device.Plays().size(), 2 * engine::HeadlessAudioDevice::kKept);
+    EXPECT_EQ(device.Plays().back().clip, "clip " + std::to_string(total - 1));
+    EXPECT_EQ(device.Plays()[device.Plays().size() - engine::HeadlessAudioDevice::kKept].clip,
+              "clip " + std::to_string(total - engine::HeadlessAudioDevice::kKept));
+}
+
+} // namespace

@@ -61,10 +61,11 @@ protected:
         });
     }
 
-    void Connect() {
+    // Connects and waits for the connection's event, the n-th of the test.
+    void Connect(std::size_t n = 1) {
         ASSERT_EQ(socket.Connect("127.0.0.1", server.Port()), 0);
         ASSERT_TRUE(server.Accept());
-        ASSERT_TRUE(Pump_Until([&] { return Count("event:OnConnected:") == 1; }));
+        ASSERT_TRUE(Pump_Until([&] { return Count("event:OnConnected:") == n; }));
     }
 
     template <class Done> bool Pump_Until(Done&& done, std::chrono::milliseconds timeout = 5s) {
@@ -367,7 +368,7 @@ TEST_F(TSocketTest, ReconnectAfterLossWorks) {
     Connect();
     server.Close();
     ASSERT_TRUE(Pump_Until([&] { return Count("event:OnConnect_Lost:ReceiveData連線失敗!!!") == 1; }));
-    Connect();
+    Connect(2);
     ASSERT_TRUE(server.Send(Sample(8)));
     ASSERT_TRUE(Pump_Until([&] { return Count("cmd:8") == 1; }));
     EXPECT_EQ(Count("event:OnConnected:"), 2u);

@@ -249,18 +249,18 @@ TEST_F(ControllerTest, ASubscriberGoesWithItsDestroyedComponent) {
     EXPECT_EQ(TTest_Manger::Delivered.size(), 2u); // the controller still hears the bus
 }
 
+bool Entered_Last(TTest_State s) {
+    return !TTest_Manger::Entered.empty() && TTest_Manger::Entered.back() == s;
+}
+
 TEST_F(ControllerTest, ALostConnectionStopsTheSequencesAndOffersRetryAndLeave) {
     // Connecting shows the busy window; the connection comes as an event.
     controller->Next(TTest_State::Req_Connect_Server);
     H::Step();
     EXPECT_TRUE(TBusy_Window::Is_Active());
     ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(test_support::Pump_Until([] { H::Step(); },
-                                         [] {
-                                             return !TTest_Manger::Entered.empty() &&
-                                                    TTest_Manger::Entered.back() ==
-                                                        TTest_State::Ret_Connected;
-                                         }));
+    ASSERT_TRUE(
+        test_support::Pump_Until([] { H::Step(); }, [] { return Entered_Last(TTest_State::Ret_Connected); }));
     controller->Next(TTest_State::Walk);
     H::Step();
     ASSERT_EQ(controller->RunningCoroutines(), 1u);
@@ -284,8 +284,9 @@ TEST_F(ControllerTest, ALostConnectionStopsTheSequencesAndOffersRetryAndLeave) {
     EXPECT_FALSE(TDiscount_Window::Is_Active());
     EXPECT_EQ(TTest_Manger::Entered.back(), TTest_State::Req_Connect_Server);
     ASSERT_TRUE(server.Accept());
+    // Connected, and the connection's event delivered (it enters Ret_Connected).
     ASSERT_TRUE(
-        test_support::Pump_Until([] { H::Step(); }, [] { return TClient::Instance().IsConnected(); }));
+        test_support::Pump_Until([] { H::Step(); }, [] { return Entered_Last(TTest_State::Ret_Connected); }));
     // Asked to connect while connected: on to the next step, no busy window.
     TBusy_Window::Off();
     controller->Next(TTest_State::Req_Connect_Server);

@@ -97,6 +97,12 @@ TEST_F(FloodTest, UnfinishedFramesHoldOnlyTheirBytesWithinOneBudget) {
     auto first = Connect();
     first->SendRaw(Header(64 * 1024) + std::string(40 * 1024, 'a'));
     ExpectBystanderServed();
+    // Every byte of the first is in before the second comes (they are read on
+    // their own connections, in no set order).
+    const auto with_first = 100u * 9 + 8 + 40 * 1024;
+    for (int i = 0; i < 600 && core->Game().UnfinishedFrameBytes() < with_first; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(core->Game().UnfinishedFrameBytes(), with_first);
     auto second = Connect();
     second->SendRaw(Header(64 * 1024) + std::string(40 * 1024, 'b'));
     EXPECT_TRUE(second->WaitClosed());

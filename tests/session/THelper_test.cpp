@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -174,10 +176,14 @@ TEST(THelperTime, UnixTimesAreLocalAndTruncated) {
     TimeZone tz("CST-8");
     EXPECT_EQ(THelper_Base::UnixTimeStampToDateTime(0), At(1970, 1, 1, 8, 0, 0));
     EXPECT_EQ(THelper_Base::UnixTimeStampToDateTime(1.9), At(1970, 1, 1, 8, 0, 1));
-    const auto before = std::time(nullptr);
+    // Bracketed by the same clock: time() reads a coarser one that can lag a
+    // few milliseconds behind across a second's boundary.
+    using std::chrono::system_clock;
+    const auto seconds = [] { return system_clock::to_time_t(system_clock::now()); };
+    const auto before = seconds();
     const auto now = THelper_Base::UnixTimeNow();
     EXPECT_GE(now, before);
-    EXPECT_LE(now, std::time(nullptr));
+    EXPECT_LE(now, seconds());
 }
 
 TEST(THelperDigest, Md5Texts) {

@@ -215,11 +215,12 @@ TEST_F(TitleSceneTest, EachAreaAdmitsOrRefusesAtItsBoundary) {
         ASSERT_TRUE(H::Click(c.tile));
         Run(0.2);
         if (c.admitted) {
+            // The request and the reply each take real time on the loopback.
+            ASSERT_TRUE(server.Run_Until([&] { return Sent("TReq_Room_List") > 0; }));
             EXPECT_EQ(Sent("TReq_Room_List"), 1);
             EXPECT_FALSE(Active("TLobby_Plane"));
             server.Send_Record(TRet_Room_List());
-            Run(0.2);
-            EXPECT_TRUE(Active("TRoom_Plane"));
+            EXPECT_TRUE(server.Run_Until([&] { return Active("TRoom_Plane"); }));
             TTitle_Window::Instance()->Room_Plane->Hiden();
         } else {
             EXPECT_EQ(Sent("TReq_Room_List"), 0);

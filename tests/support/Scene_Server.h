@@ -47,14 +47,21 @@ public:
         for (int i = 0; i < frames; ++i) {
             if (i < 20)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            H::Step();
-            while (Connected()) {
-                auto m = Read_Message(std::chrono::milliseconds(0));
-                if (!m)
-                    break;
-                sent.push_back(m->Job_Id);
-            }
+            Step();
         }
+    }
+
+    // Frames, each with a moment of real time for the loopback, until done()
+    // holds; false after 5 s.
+    template <class Done> bool Run_Until(Done&& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Step();
+        }
+        return true;
     }
 
     int Sent(const std::string& job_id) const {
@@ -71,6 +78,18 @@ public:
     }
 
     std::vector<std::string> sent;
+
+private:
+    // One frame, then what the client sent meanwhile.
+    void Step() {
+        H::Step();
+        while (Connected()) {
+            auto m = Read_Message(std::chrono::milliseconds(0));
+            if (!m)
+                break;
+            sent.push_back(m->Job_Id);
+        }
+    }
 };
 
 } // namespace test_support

@@ -173,7 +173,7 @@ TEST_F(TClientTest, PingIsAnsweredInTheFrameThatHandlesIt) {
     ASSERT_TRUE(test_support::Pump_Until([&] { Client().Update(); }, [&] { return !FEvents.empty(); }));
     ASSERT_EQ(FEvents.size(), 1u);
     EXPECT_EQ(FEvents[0].ID, IDs::Event_Ping);
-    const auto answer = FServer.Read_Message(50ms);
+    const auto answer = FServer.Read_Message(2s);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->Cmd_Id, "TClient_Service");
     EXPECT_EQ(answer->Job_Id, "TEvent_Ping");

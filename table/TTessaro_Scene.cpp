@@ -37,8 +37,10 @@ namespace {
 
 constexpr const char* kTalk_Button = "TVoice_Button";
 constexpr Vec2 kArrow_Place[4] = {{0, -136}, {236, 0}, {0, 136}, {-236, 0}};
-// A seat's claim banner lies on the tray on that seat's side, where no seat panel hides it.
-constexpr Vec2 kBanner_Place[4] = {{0, -110}, {140, 0}, {0, 110}, {-140, 0}};
+// A seat's claim banner lies on the tray on that seat's side, where no seat panel hides it; the own
+// seat's stays above its turn arrow, the hint and the menu, which come up as it shows, and the side
+// seats' keep clear of it.
+constexpr Vec2 kBanner_Place[4] = {{0, -64}, {200, 0}, {0, 110}, {-200, 0}};
 // Seat 0 at the bottom left of the local hand, the side seats above their columns, the top seat at the
 // right of its row; none covers a piece.
 constexpr Vec2 kSeat_Place[4] = {{-470, -296}, {482, 143}, {400, 273}, {-482, 186}};

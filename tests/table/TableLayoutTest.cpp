@@ -1,8 +1,9 @@
 // The table scene's layout at a 16:9, a phone's 19.5:9 (also at a phone's
 // density, where the banner's band is higher) and a 4:3 screen, with every
 // hand full, every meld of four pieces and the banner strip shown: no seat
-// panel or control covers a piece, none covers another, the top row lies
-// below the banner, and everything lies on the screen.
+// panel or control covers a piece, none covers another, no claim banner
+// covers the controls of the own turn, the top row lies below the banner,
+// and everything lies on the screen.
 #include "../shell/ShellFixture.h"
 
 #include "engine/RectTransform.h"
@@ -169,6 +170,26 @@ TEST_F(TableLayoutTest, NoSeatPanelOrControlCoversAPieceOrAnotherAndAllLieOnTheS
                     EXPECT_FALSE(Overlap(pieces[i].rect, pieces[j].rect))
                         << pieces[i].name << pieces[i].rect << " on " << pieces[j].name << pieces[j].rect;
                 }
+            }
+        }
+    }
+}
+
+// A seat that claims is often the next to play: its banner is still up while the turn arrow, the hint
+// and the menu of the own turn come, and lies beside them.
+TEST_F(TableLayoutTest, NoClaimBannerCoversTheControlsOfTheOwnTurn) {
+    const std::string turn[] = {Names::Pa_Menu, Names::SelectPa_Info_Image, Names::Timer_Bar,
+                                std::string(Names::Arrow) + "0"};
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(Shape_Name(shape));
+        H::SetScreen(shape.width, shape.height, shape.dpi);
+        H::Step();
+        for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s) {
+            const Placed banner = Place(Names::Pa_Info + std::to_string(s));
+            for (const std::string& name : turn) {
+                const Placed control = Place(name);
+                EXPECT_FALSE(Overlap(banner.rect, control.rect))
+                    << banner.name << banner.rect << " covers " << name << control.rect;
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 #include "engine/Text.h"
 #include "engine/headless/Headless.h"
+#include "support/Place.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +22,13 @@ namespace {
 
 using engine::GameObject;
 using engine::headless::Headless;
+using test_support::Place_Picture;
 
 constexpr const char* kScene = "Autoplay/Fixture";
 constexpr const char* kTable = "Tessaro"; // the player acts at a table only in the scene of that name
 
-GameObject* Place(GameObject* parent, const std::string& name, engine::Vec2 at, engine::Vec2 size) {
-    GameObject* o = GameObject::Create(name, parent);
-    auto* rect = o->rectTransform();
-    rect->anchorMin = rect->anchorMax = {0, 0};
-    rect->pivot = {0, 0};
-    rect->anchoredPosition = at;
-    rect->sizeDelta = size;
-    o->AddComponent<engine::Image>();
-    return o;
-}
-
 engine::Button* Button(GameObject* parent, const std::string& name, engine::Vec2 at) {
-    return Place(parent, name, at, {80, 60})->AddComponent<engine::Button>();
+    return Place_Picture(parent, name, at, {80, 60})->AddComponent<engine::Button>();
 }
 
 std::function<void(GameObject&)> scene_builder;
@@ -67,9 +58,9 @@ protected:
 TEST_F(AutoplayTest, RetriesALostConnectionOnceTheDialogIsThereAndNotWhileItIsCovered) {
     GameObject* cover = nullptr;
     Load([&cover](GameObject& canvas) {
-        GameObject* dialog = Place(&canvas, "TDiscount_Window", {0, 0}, {1280, 720});
+        GameObject* dialog = Place_Picture(&canvas, "TDiscount_Window", {0, 0}, {1280, 720});
         Button(dialog, "Retry_Button", {500, 300});
-        cover = Place(&canvas, "Cover", {400, 200}, {400, 300});
+        cover = Place_Picture(&canvas, "Cover", {400, 200}, {400, 300});
         cover->SetActive(false);
     });
     app::Autoplay player({.seed = 1});
@@ -88,7 +79,7 @@ TEST_F(AutoplayTest, RetriesALostConnectionOnceTheDialogIsThereAndNotWhileItIsCo
 TEST_F(AutoplayTest, ANoticeOfTooFewChipsAsksForFreeChipsOrIsClosed) {
     engine::Button* free = nullptr;
     Load([&free](GameObject& canvas) {
-        GameObject* notice = Place(&canvas, "TNoService_Window", {0, 0}, {1280, 720});
+        GameObject* notice = Place_Picture(&canvas, "TNoService_Window", {0, 0}, {1280, 720});
         Button(notice, "OK_Button", {300, 300});
         free = Button(notice, "Cancel_Button", {700, 300});
     });
@@ -106,12 +97,13 @@ TEST_F(AutoplayTest, CountsEachRoundOverOnceWhileItIsShown) {
     engine::Image* hidden = nullptr;
     GameObject* own = nullptr; // a piece of the own hand: shown once dealt
     Load([&](GameObject& canvas) {
-        scoring = Place(&canvas, "THuTai_Window", {0, 0}, {100, 100});
+        scoring = Place_Picture(&canvas, "THuTai_Window", {0, 0}, {100, 100});
         scoring->SetActive(false);
-        notice = Place(&canvas, "Round_Text", {0, 0}, {100, 100})->AddComponent<engine::Text>();
-        GameObject* hand = Place(&canvas, "HandPa_Player2", {0, 0}, {10, 10});
-        hidden = Place(hand, "Pa (0)", {0, 0}, {10, 10})->GetComponent<engine::Image>();
-        own = Place(Place(&canvas, "HandPa_Player0", {0, 0}, {10, 10}), "Pa (0)", {0, 0}, {10, 10});
+        notice = Place_Picture(&canvas, "Round_Text", {0, 0}, {100, 100})->AddComponent<engine::Text>();
+        GameObject* hand = Place_Picture(&canvas, "HandPa_Player2", {0, 0}, {10, 10});
+        hidden = Place_Picture(hand, "Pa (0)", {0, 0}, {10, 10})->GetComponent<engine::Image>();
+        own = Place_Picture(Place_Picture(&canvas, "HandPa_Player0", {0, 0}, {10, 10}), "Pa (0)", {0, 0},
+                            {10, 10});
         own->SetActive(false);
     });
     app::Autoplay player({.seed = 1, .games = 3});
@@ -150,18 +142,18 @@ TEST_F(AutoplayTest, CountsEachRoundOverOnceWhileItIsShown) {
 TEST_F(AutoplayTest, DiscardsAPieceThatCanBeTappedAndThenLooksAtTheOtherHands) {
     Load(
         [](GameObject& canvas) {
-            GameObject* hand = Place(&canvas, "HandPa_Player0", {0, 0}, {1280, 100});
+            GameObject* hand = Place_Picture(&canvas, "HandPa_Player0", {0, 0}, {1280, 100});
             hand->GetComponent<engine::Image>()->raycastTarget = false;
             for (int slot = 0; slot < 3; ++slot) {
                 Button(hand, "Pa (" + std::to_string(slot) + ")", {100.0f * slot, 0})->interactable =
                     slot == 1;
             }
-            Place(&canvas, "SelectPa_Info_Image", {0, 600}, {100, 40})
+            Place_Picture(&canvas, "SelectPa_Info_Image", {0, 600}, {100, 40})
                 ->GetComponent<engine::Image>()
                 ->raycastTarget = false;
-            GameObject* desk = Place(&canvas, "TDesk_Plane", {0, 200}, {10, 10});
+            GameObject* desk = Place_Picture(&canvas, "TDesk_Plane", {0, 200}, {10, 10});
             for (int seat = 1; seat < 4; ++seat) {
-                Place(desk, "HandPa_Player" + std::to_string(seat), {0, 0}, {10, 10});
+                Place_Picture(desk, "HandPa_Player" + std::to_string(seat), {0, 0}, {10, 10});
             }
         },
         kTable);

@@ -19,6 +19,7 @@
 #include "engine/Text.h"
 #include "engine/Texture.h"
 #include "engine/headless/Headless.h"
+#include "support/Place.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@ namespace {
 
 using engine::GameObject;
 using engine::headless::Headless;
+using test_support::Place;
+using test_support::Place_Picture;
 namespace fs = std::filesystem;
 
 constexpr const char* kScene = "Script/Fixture";
@@ -40,20 +43,9 @@ constexpr const char* kRow = "Script/Row";
 
 std::map<std::string, int> clicks;
 
-GameObject* Place(GameObject* parent, const std::string& name, engine::Vec2 at, engine::Vec2 size) {
-    GameObject* o = GameObject::Create(name, parent);
-    auto* rect = o->rectTransform();
-    rect->anchorMin = rect->anchorMax = {0, 0};
-    rect->pivot = {0, 0};
-    rect->anchoredPosition = at;
-    rect->sizeDelta = size;
-    return o;
-}
-
 // A button that counts its clicks under its path's last name and logs them.
 engine::Button* Counting_Button(GameObject* parent, const std::string& name, engine::Vec2 at) {
-    GameObject* o = Place(parent, name, at, {100, 60});
-    o->AddComponent<engine::Image>();
+    GameObject* o = Place_Picture(parent, name, at, {100, 60});
     auto* button = o->AddComponent<engine::Button>();
     button->onClick.AddListener([name] {
         ++clicks[name];
@@ -121,8 +113,7 @@ void Build_Row(GameObject& root) {
 }
 
 engine::InputField* Field(GameObject* parent, const std::string& name, engine::Vec2 at) {
-    GameObject* o = Place(parent, name, at, {200, 50});
-    o->AddComponent<engine::Image>();
+    GameObject* o = Place_Picture(parent, name, at, {200, 50});
     auto* field = o->AddComponent<engine::InputField>();
     GameObject* label = Place(o, name + "_Text", {0, 0}, {200, 50});
     field->textComponent = label->AddComponent<engine::Text>();
@@ -146,7 +137,7 @@ void Build(GameObject& canvas) {
     Field(panel, "Name_Field", {400, 100});
     Counting_Button(&canvas, "Covered_Button", {800, 500});
     Field(&canvas, "Covered_Field", {800, 400});
-    Place(&canvas, "Cover", {780, 380}, {300, 300})->AddComponent<engine::Image>();
+    Place_Picture(&canvas, "Cover", {780, 380}, {300, 300});
     Counting_Button(&canvas, "Off_Button", {100, 600})->gameObject()->SetActive(false);
     Counting_Button(&canvas, "Dull_Button", {300, 600})->interactable = false;
     Counting_Button(&canvas, "Next_Button", {500, 600})->onClick.AddListener([] {
@@ -154,8 +145,7 @@ void Build(GameObject& canvas) {
     });
     auto* status = Place(&canvas, "Status_Text", {600, 20}, {300, 40})->AddComponent<engine::Text>();
     status->text = "ready <b>now</b>";
-    GameObject* talk = Place(&canvas, "Talk_Button", {700, 600}, {100, 60});
-    talk->AddComponent<engine::Image>();
+    GameObject* talk = Place_Picture(&canvas, "Talk_Button", {700, 600}, {100, 60});
     auto* trigger = talk->AddComponent<engine::EventTrigger>();
     trigger->onPointerDown.AddListener([](const engine::PointerEvent&) { engine::Debug::Log("Talk down"); });
     trigger->onPointerUp.AddListener([](const engine::PointerEvent&) { engine::Debug::Log("Talk up"); });

@@ -22,6 +22,7 @@
 #include "session/TClient.h"
 #include "session/TClient_Cmds.h"
 #include "shell/TLogin_Window.h"
+#include "support/TitleSample.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,16 +66,7 @@ private:
         server_.Send_Record(login);
         if (!server_.Expect("TReq_Title_Data"))
             return false;
-        TRet_Title_Data data;
-        data.Chip = 52000;
-        data.Score = 1250;
-        data.NewPlayer_Guest_CC = 12;
-        data.NewPlayer_Base_Bet = 100;
-        data.ProPlayer_Guest_CC = 5;
-        data.ProPlayer_Base_Bet = 1500;
-        data.RichPlayer_Guest_CC = 2;
-        data.RichPlayer_Base_Bet = 10000;
-        server_.Send_Record(data);
+        server_.Send_Record(test_support::Title_Sample(52000));
         server_.Run(6); // the windows in, the chips counted up
         const engine::GameObject* areas = Headless::Find(TLobby_Plane::kObject_Name);
         return areas && areas->activeInHierarchy();

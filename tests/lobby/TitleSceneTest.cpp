@@ -30,6 +30,7 @@
 #include "shell/TMessage_Window.h"
 #include "shell/TNoService_Window.h"
 #include "support/Scene_Server.h"
+#include "support/TitleSample.h"
 
 #include <chrono>
 #include <fstream>
@@ -77,20 +78,6 @@ protected:
     void Run(double seconds) { server.Run(seconds); }
     int Sent(const std::string& job_id) const { return server.Sent(job_id); }
 
-    static TRet_Title_Data Title_Data(int chip) {
-        TRet_Title_Data data;
-        data.Chip = chip;
-        data.Score = 1250;
-        data.Rank = 0;
-        data.NewPlayer_Guest_CC = 12;
-        data.NewPlayer_Base_Bet = 100;
-        data.ProPlayer_Guest_CC = 5;
-        data.ProPlayer_Base_Bet = 1500;
-        data.RichPlayer_Guest_CC = 2;
-        data.RichPlayer_Base_Bet = 10000;
-        return data;
-    }
-
     // Guest sign-in up to the lobby with the area tiles shown.
     void Sign_In_To_Lobby(int chip = 50000) {
         Load_Title();
@@ -102,7 +89,7 @@ protected:
         login.Chip = chip;
         server.Send_Record(login);
         ASSERT_TRUE(Expect("TReq_Title_Data"));
-        server.Send_Record(Title_Data(chip));
+        server.Send_Record(test_support::Title_Sample(chip));
         Run(2.2);
     }
 

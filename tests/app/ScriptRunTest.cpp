@@ -4,17 +4,11 @@
 // through a pipe before it decides the next command.
 
 #include "AppRun.h"
+#include "support/Child_Process.h"
 
 #include <simdjson.h>
 
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
-#include <poll.h>
-#include <spawn.h>
-
-extern char** environ;
 
 namespace {
 
@@ -131,97 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "script: line 3: screenshot no/such/folder/x.png: cannot write no/such/folder/x.png\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The app with its standard input and output on pipes, in real time.
-class Piped {
-public:
-    Piped(const fs::path& data) {
-        int in[2], out[2];
-        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string app = TESSARO_APP, data_dir = data.string();
-        std::vector<char*> argv = {app.data(),
-                                   const_cast<char*>("--headless"),
-                                   const_cast<char*>("--data-dir"),
-                                   data_dir.data(),
-                                   const_cast<char*>("--script"),
-                                   const_cast<char*>("-"),
-                                   const_cast<char*>("--scene"),
-                                   const_cast<char*>("Shell"),
-                                   nullptr};
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        EXPECT_EQ(posix_spawn(&pid_, app.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        to_ = in[1];
-        from_ = out[0];
-    }
-    ~Piped() {
-        if (to_ >= 0) {
-            ::close(to_);
-        }
-        ::close(from_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    void Send(const std::string& commands) {
-        ASSERT_EQ(::write(to_, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
-    }
-
-    // The next line that starts with `prefix` (without it); "" after 10 s.
-    std::string Line_Starting(const std::string& prefix) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            for (auto end = buffer_.find('\n'); end != std::string::npos; end = buffer_.find('\n')) {
-                std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                seen_ += line + "\n";
-                if (line.rfind(prefix, 0) == 0) {
-                    return line.substr(prefix.size());
-                }
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd p{from_, POLLIN, 0};
-            char chunk[4096];
-            const ssize_t n = left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) > 0
-                                  ? ::read(from_, chunk, sizeof chunk)
-                                  : 0;
-            if (n <= 0) {
-                return "";
-            }
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-
-    // The exit code after the input is closed.
-    int Finish() {
-        ::close(to_);
-        to_ = -1;
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    const std::string& seen() const { return seen_; }
-
-private:
-    pid_t pid_ = -1;
-    int to_ = -1;
-    int from_ = -1;
-    std::string buffer_;
-    std::string seen_;
-};
-
 // The path of the first object in the dump whose child shows `label`.
 std::string Path_Of_Button(simdjson::dom::element object, std::string_view label) {
     for (simdjson::dom::element child : object["children"].get_array()) {
@@ -237,23 +140,28 @@ std::string Path_Of_Button(simdjson::dom::element object, std::string_view label
 }
 
 TEST_F(ScriptRun, AProgramReadsEachDumpBeforeItSendsTheNextCommand) {
-    Piped app(folder / "data");
+    // The app with its standard input and output on pipes, in real time.
+    test_support::Child_Process app({TESSARO_APP, "--headless", "--data-dir", (folder / "data").string(),
+                                     "--script", "-", "--scene", "Shell"},
+                                    {.keep_stderr = false, .env = {"SDL_AUDIODRIVER=dummy"}});
+    ASSERT_TRUE(app.started());
+    std::size_t cursor = 0;
     simdjson::dom::parser parser;
     app.Send(std::string(kGuest) + "dump Canvas/Preview_Buttons\n");
-    const std::string buttons = app.Line_Starting("dump: ");
-    ASSERT_FALSE(buttons.empty()) << app.seen();
+    const std::string buttons = app.Line_Starting(cursor, "dump: ", 10).value_or("");
+    ASSERT_FALSE(buttons.empty()) << app.Output();
     const std::string path = Path_Of_Button(parser.parse(buttons).value(), "訊息");
     ASSERT_EQ(path, "Canvas/Preview_Buttons/Preview_Button1") << buttons;
 
     // Frames go on while the program decides: the app is still there.
     app.Send("tap " + path + "\nwait-active Canvas/TMessage_Window 2\ndump Canvas/TMessage_Window\n");
-    const std::string window = app.Line_Starting("dump: ");
-    ASSERT_FALSE(window.empty()) << app.seen();
+    const std::string window = app.Line_Starting(cursor, "dump: ", 10).value_or("");
+    ASSERT_FALSE(window.empty()) << app.Output();
     simdjson::dom::element dumped = parser.parse(window).value();
     EXPECT_TRUE(dumped["active"].get_bool().value());
     EXPECT_NE(window.find("\"text\":\"離開遊戲?\""), std::string::npos) << window;
     app.Send("quit\n");
-    EXPECT_EQ(app.Finish(), 0) << app.seen();
+    EXPECT_EQ(app.Finish(10), 0) << app.Output();
 }
 
 } // namespace

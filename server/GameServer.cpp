@@ -105,8 +105,8 @@ public:
 
 private:
     void Read();
+    std::span<const std::uint8_t> ReadSome();
     void WaitReadable();
-    void Readable();
     void StartDeadline();
     void OnFrame();
     void Wake();
@@ -123,6 +123,13 @@ private:
     Strand FStrand;
     Tcp::socket FSocket;
     RequestReader FRequests;
+    // What the socket gave past the frame being read, for the frames after
+    // it: the socket is read this far ahead, so that a request (a few dozen
+    // bytes) takes one read, and several that came together are all taken.
+    // A waiting read keeps this buffer, not the thread's scratch, so it stays
+    // queued with the socket's events and needs no re-arming per request.
+    std::array<std::uint8_t, 256> FAhead;
+    std::size_t FAheadFrom = 0, FAheadTo = 0;
     asio::steady_timer FDeadline; // of the frame being read, when it did not come in one piece
     std::uint64_t FFrames = 0;    // frames read, so that a late deadline knows its frame is done
     bool FDeadlineSet = false;
@@ -199,7 +206,7 @@ Connection::Connection(GameServer::Impl& server, int id)
 
 void Connection::Receive(std::string bytes) {
     asio::post(FStrand, [self = shared_from_this(), bytes = std::move(bytes)] {
-        bool waiting = self->FReceived.empty();
+        bool waiting = self->FReceived.empty() && self->FAheadFrom == self->FAheadTo;
         self->FReceived += bytes;
         if (waiting)
             self->Read();
@@ -215,47 +222,72 @@ void Connection::ReadNext() {
                                              [self = shared_from_this()] { self->Read(); }));
 }
 
-void Connection::WaitReadable() {
-    FSocket.async_wait(Tcp::socket::wait_read,
-                       asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec) {
-                           if (ec)
-                               return self->Lost(ec.message());
-                           self->Read();
-                       }));
-}
-
-// Reads what the frame still lacks, never past it, as far as the socket has
-// bytes; then waits for more, or hands the complete frame on.
+// Reads the frame's bytes from what was read ahead, then from the socket,
+// until the frame is complete and handed on, or the socket has no more
+// (then a read waits for the socket).
 void Connection::Read() {
-    if (FLost)
-        return;
-    for (;;) {
-        auto scratch = ThreadScratch();
-        std::error_code ec;
-        std::size_t n = std::min(scratch.size(), FRequests.Wanted());
-        if (FLocal) {
-            n = std::min(n, FReceived.size());
-            std::memcpy(scratch.data(), FReceived.data(), n);
-            FReceived.erase(0, n);
-            if (n == 0)
-                return StartDeadline();
-        } else {
-            n = FSocket.read_some(asio::buffer(scratch.data(), n), ec);
-        }
-        if (ec == asio::error::would_block || ec == asio::error::try_again) {
-            StartDeadline();
-            return WaitReadable();
-        }
-        if (ec)
-            return Lost(ec == asio::error::eof ? "closed by the client" : ec.message());
-        std::span<const std::uint8_t> bytes(scratch.data(), n);
+    while (!FLost) {
+        bool ahead = FAheadFrom < FAheadTo;
+        auto bytes = ahead ? std::span<const std::uint8_t>(FAhead.data() + FAheadFrom, FAheadTo - FAheadFrom)
+                           : ReadSome();
+        if (bytes.empty())
+            return;
+        const std::size_t offered = bytes.size();
         std::string failure;
         auto status = FRequests.Take(bytes, failure);
+        if (ahead)
+            FAheadFrom += offered - bytes.size();
         if (status == RequestReader::Failed)
             return Lost(failure);
         if (status == RequestReader::Complete)
             return OnFrame();
     }
+}
+
+// The next bytes of the frame, none when a read now waits for the socket (or
+// the connection is lost). A large frame's rest goes straight to the
+// thread's scratch, never past the frame; otherwise the socket is read ahead.
+std::span<const std::uint8_t> Connection::ReadSome() {
+    if (FLocal) {
+        std::size_t n = std::min(FAhead.size(), FReceived.size());
+        std::memcpy(FAhead.data(), FReceived.data(), n);
+        FReceived.erase(0, n);
+        FAheadFrom = 0;
+        FAheadTo = n;
+        if (n == 0)
+            StartDeadline();
+        return {FAhead.data(), n};
+    }
+    auto scratch = ThreadScratch();
+    std::size_t n = std::min(scratch.size(), FRequests.Wanted());
+    if (n > FAhead.size()) {
+        std::error_code ec;
+        n = FSocket.read_some(asio::buffer(scratch.data(), n), ec);
+        if (!ec)
+            return {scratch.data(), n};
+        if (ec != asio::error::would_block && ec != asio::error::try_again) {
+            Lost(ec == asio::error::eof ? "closed by the client" : ec.message());
+            return {};
+        }
+    }
+    StartDeadline();
+    WaitReadable();
+    return {};
+}
+
+// A read that waits in the socket's queue of the reactor: it reads at once
+// when the socket has had bytes since its last short read, and otherwise when
+// they come, without asking the reactor to watch the socket again.
+void Connection::WaitReadable() {
+    FSocket.async_receive(
+        asio::buffer(FAhead),
+        asio::bind_executor(FStrand, [self = shared_from_this()](std::error_code ec, std::size_t n) {
+            if (ec)
+                return self->Lost(ec == asio::error::eof ? "closed by the client" : ec.message());
+            self->FAheadFrom = 0;
+            self->FAheadTo = n;
+            self->Read();
+        }));
 }
 
 // A frame that does not come in one piece has the frame time to complete.

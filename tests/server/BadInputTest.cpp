@@ -140,6 +140,45 @@ TEST_F(BadInputTest, AClientThatStopsInTheMiddleOfAFrameIsForgotten) {
     ExpectBystanderServed();
 }
 
+// Requests that come together in one write, or in pieces that split their
+// headers and bodies, are each answered, in the order they were sent; a
+// stored frame larger than what the server reads ahead sits among them.
+TEST_F(BadInputTest, RequestsThatComeTogetherOrInPiecesAreEachAnsweredInOrder) {
+    auto c = Guest("eager");
+    net::FrameEncoder encoder;
+    auto stored =
+        encoder.Encode("TTitle_Service", "TReq_Title_Data", "{" + std::string(3000, ' ') + "}", false);
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 24; ++i) {
+        if (i == 9) {
+            bytes.append(reinterpret_cast<const char*>(stored.data()), stored.size());
+            expected.push_back("TRet_Title_Data");
+        }
+        bool cc = i % 3 != 0;
+        bytes += cc ? Frame("TTitle_Service", "TReq_Player_CC", "{}")
+                    : Frame("TTitle_Service", "TReq_Title_Data", "{}");
+        expected.push_back(cc ? "TRet_Player_CC" : "TRet_Title_Data");
+    }
+    for (std::size_t piece : {bytes.size(), std::size_t{5}, std::size_t{300}}) {
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            c->SendRaw(bytes.substr(at, piece));
+            if (piece < 100)
+                std::this_thread::sleep_for(std::chrono::microseconds(200)); // the pieces come one by one
+        }
+        std::vector<std::string> answered;
+        while (answered.size() < expected.size()) {
+            auto m = c->Next();
+            if (!m)
+                break;
+            if (m->Job_Id == "TRet_Player_CC" || m->Job_Id == "TRet_Title_Data")
+                answered.push_back(m->Job_Id);
+        }
+        EXPECT_EQ(answered, expected) << "pieces of " << piece << " bytes";
+    }
+    ExpectBystanderServed();
+}
+
 // ---------------------------------------------------------------- keep-alive
 
 class KeepAliveTest : public ServerFixture {};

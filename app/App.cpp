@@ -10,6 +10,7 @@
 #include "app/ShellPreview.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/FrameNotes.h"
 #include "engine/HttpClient.h"
 #include "engine/ImageCodec.h"
 #include "engine/Loop.h"
@@ -34,6 +35,7 @@
 #include <SDL_ttf.h>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -44,11 +46,21 @@ namespace app {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// A frame that takes longer is logged with what it did.
+constexpr double kSlow_Frame_Ms = 8.0;
 // The window's icon, made by the asset generator.
 constexpr const char* kIcon = "UI/AppIcon";
 
 double Milliseconds(App::Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The CPU time the calling thread has used, in ms: a frame that took much
+// longer than this waited (for the machine's other work, a disk, a pipe).
+double Thread_Cpu_Ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 std::optional<engine::SdlFonts::Face> Font_Of(const AppOptions& options) {
@@ -139,8 +151,10 @@ private:
 
     void Drive(std::unique_ptr<ScriptSource> source) {
         script_ = std::make_unique<ScriptDriver>(std::move(source), std::cout, options_.fast);
-        sink_before_script_ =
-            engine::Debug::SetSink([driver = script_.get()](std::string_view line) { driver->Log(line); });
+        sink_before_script_ = engine::Debug::SetSink([driver = script_.get()](std::string_view line) {
+            engine::FrameNotes::Add("log line");
+            driver->Log(line);
+        });
     }
 
     bool Open_Output(const engine::SdlFonts::Face& face) {
@@ -259,11 +273,14 @@ private:
                 input_->Poll();
             }
             presented_ = false;
+            engine::FrameNotes::Take(); // what came between frames is no frame's
             const auto frame_start = App::Clock::now();
+            const double cpu_start = Thread_Cpu_Ms();
+            frame_draw_ = {};
             if (Fixed_Clock()) {
                 // Offscreen runs keep the game's clock: every frame is 1/60 s.
                 engine::Loop::RunFrame(kFrame, kFrame);
-                frame_times_.Add(Milliseconds(App::Clock::now() - frame_start));
+                Frame_Done(frame_start, cpu_start);
             } else {
                 const double dt = std::min(0.1, std::chrono::duration<double>(frame_start - last).count());
                 last = frame_start;
@@ -271,7 +288,7 @@ private:
                 if (voice_) {
                     voice_->Frame(static_cast<float>(dt));
                 }
-                frame_times_.Add(Milliseconds(App::Clock::now() - frame_start));
+                Frame_Done(frame_start, cpu_start);
                 Pace(frame_start);
             }
             if (script_) {
@@ -285,6 +302,20 @@ private:
         if (script_ && engine::Application::QuitRequested()) {
             script_->App_Quit();
         }
+    }
+
+    // Counts the frame's time; a slow frame is logged with what it did.
+    void Frame_Done(App::Clock::time_point frame_start, double cpu_start) {
+        const double ms = Milliseconds(App::Clock::now() - frame_start);
+        frame_times_.Add(ms);
+        if (ms <= kSlow_Frame_Ms) {
+            return;
+        }
+        const std::string notes = engine::FrameNotes::Take();
+        char text[128];
+        std::snprintf(text, sizeof text, "Slow frame %d: %.2f ms (drawing %.2f ms, main thread CPU %.2f ms)",
+                      frames_, ms, Milliseconds(frame_draw_), Thread_Cpu_Ms() - cpu_start);
+        engine::Debug::Log(std::string(text) + (notes.empty() ? "" : ": " + notes));
     }
 
     // A script runs in real time (a server's time limits do) unless --fast.
@@ -336,6 +367,7 @@ private:
         }
         const auto drawn = App::Clock::now();
         draw_time_ += drawn - begin;
+        frame_draw_ += drawn - begin;
         ++drawn_;
         const int frame = engine::Time::frameCount();
         if (options_.screenshot_dir && frame % 60 == 0) {
@@ -354,6 +386,7 @@ private:
         presented_ = true;
         // SDL may queue the drawing and run it in Present: both count.
         draw_time_ += App::Clock::now() - shown;
+        frame_draw_ += App::Clock::now() - shown;
         if (drawn_ == 1) {
             // From the process's start to the frame on the screen (or in the surface).
             engine::Debug::Log(
@@ -363,6 +396,7 @@ private:
     }
 
     bool Save(const std::filesystem::path& file) {
+        engine::FrameNotes::Add("screenshot");
         if (renderer_->SavePng(file)) {
             engine::Debug::Log("Screenshot: " + file.string());
             return true;
@@ -401,6 +435,7 @@ private:
     bool presented_ = false; // the frame being run was shown
     bool failed_ = false;
     App::Clock::duration draw_time_{};
+    App::Clock::duration frame_draw_{}; // of the frame being run
 };
 
 } // namespace
@@ -492,6 +527,7 @@ int App::Main(const std::vector<std::string>& args, Clock::time_point started) {
     LogFile log;
     const bool logging = log.Open(config.State_Dir);
     engine::Debug::SetSink([&log](std::string_view line) {
+        engine::FrameNotes::Add("log line");
         log.Write(line);
         std::cout << "log: " << Console_Line(line) << std::endl;
     });

@@ -1,6 +1,7 @@
 #include "app/SceneDump.h"
 
 #include "engine/Fault.h"
+#include "engine/FrameNotes.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/Image.h"
@@ -115,6 +116,7 @@ std::optional<std::string> SceneDump::Text_Of(const GameObject& o) {
 }
 
 std::string SceneDump::Of(GameObject& object) {
+    engine::FrameNotes::Add("scene dump");
     std::string json;
     {
         net::JsonWriter out(json);
@@ -124,6 +126,7 @@ std::string SceneDump::Of(GameObject& object) {
 }
 
 std::string SceneDump::Of_Scene() {
+    engine::FrameNotes::Add("scene dump");
     const engine::Scene& scene = engine::SceneManager::Active();
     std::string json;
     {

@@ -1,5 +1,7 @@
 #include "engine/AtomicFile.h"
 
+#include "engine/FrameNotes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +49,7 @@ bool Fail(std::string* error, const std::string& reason) {
 
 bool AtomicFile::Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                        std::string* error) {
+    FrameNotes::Add("file " + file.filename().string() + " written");
     const auto folder = file.parent_path();
     std::error_code ec;
     // A name of its own for each write, so that two writers of one file never

@@ -1,6 +1,7 @@
 #include "engine/AudioClip.h"
 
 #include "engine/Debug.h"
+#include "engine/FrameNotes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -171,6 +172,7 @@ AudioClipPtr AudioClip::DecodeWav(std::string name, std::span<const std::uint8_t
 }
 
 AudioClipPtr AudioClip::DecodeMpeg(std::string name, std::span<const std::uint8_t> bytes) {
+    FrameNotes::Add("voice decoded");
     auto d = ParseMpeg(bytes);
     if (!d) {
         Debug::Log("Audio decode: not readable MPEG audio (" + name + ")");
@@ -181,6 +183,7 @@ AudioClipPtr AudioClip::DecodeMpeg(std::string name, std::span<const std::uint8_
 
 void AudioClip::DecodeOnce() const {
     std::call_once(decoded_, [this] {
+        FrameNotes::Add("sound decoded");
         auto bytes = ReadAll(path_);
         if (!bytes) {
             Debug::Log("Audio: cannot read " + path_.string());

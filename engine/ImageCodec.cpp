@@ -2,6 +2,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Debug.h"
+#include "engine/FrameNotes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +95,7 @@ std::optional<Texture> ImageCodec::DecodeFile(const std::filesystem::path& file,
     auto bytes = ReadFile(file);
     if (!bytes)
         return std::nullopt;
+    FrameNotes::Add("picture decoded");
     return Decode(*bytes, limits);
 }
 

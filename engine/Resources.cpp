@@ -2,6 +2,7 @@
 
 #include "engine/AudioClip.h"
 #include "engine/Debug.h"
+#include "engine/FrameNotes.h"
 #include "engine/GameObject.h"
 
 #include <algorithm>
@@ -222,6 +223,7 @@ GameObject* Prefab::Instantiate(GameObject* parent) const {
         BuildScope build;
         (*builder_)(*root);
         build.Commit();
+        FrameNotes::Add("template " + name + " built");
     } catch (...) {
         GameObject::Destroy(ref.get());
         throw;

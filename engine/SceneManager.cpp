@@ -2,6 +2,7 @@
 
 #include "engine/CanvasScaler.h"
 #include "engine/Debug.h"
+#include "engine/FrameNotes.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"
 #include "engine/RectTransform.h"
@@ -147,6 +148,7 @@ bool SceneManager::LoadScene(const std::string& name) {
         builder(*scene.canvas_);
         build.Commit();
     }
+    FrameNotes::Add("scene " + name + " built");
     s.loaded.Invoke(name);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "net/TSocket.h"
 
 #include "engine/Debug.h"
+#include "engine/FrameNotes.h"
 #include "net/FrameEncoder.h"
 #include "net/FrameInput.h"
 
@@ -340,8 +341,10 @@ void TSocket::Update() {
                 }
             }
         }
-        if (handler && handler->Func)
+        if (handler && handler->Func) {
+            engine::FrameNotes::Add("network message");
             handler->Func(cmd);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/sdl/SdlTextureCache.h"
 
+#include "engine/FrameNotes.h"
 #include "engine/ImageCodec.h"
 #include "engine/sdl/ScaledDecode.h"
 
@@ -65,6 +66,7 @@ void SdlTextureCache::Prefetch(const std::vector<Want>& wanted) {
     if (jobs.size() < 2) {
         return; // decoded where it is drawn
     }
+    FrameNotes::Add("pictures decoded together");
     std::vector<std::optional<Texture>> done(jobs.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
@@ -209,6 +211,7 @@ std::optional<SdlTextureCache::Picture> SdlTextureCache::FromFile(const Want& wa
             prefetched_.erase(it);
         } else {
             const auto [w, h] = Target(entry, want.width, want.height);
+            FrameNotes::Add("picture decoded to draw");
             pixels = DecodeScaled(entry.file, w, h);
         }
         if (!pixels || !Upload(entry, *pixels)) {
@@ -271,6 +274,7 @@ SDL_Texture* SdlTextureCache::ScaledCopy(const Picture& picture, const SDL_Rect&
     if (copy.texture || copy.seen < 2) {
         return copy.texture;
     }
+    FrameNotes::Add("picture copied at its size");
     const std::shared_ptr<const Texture> pixels = Pixels(it->second);
     if (!pixels) {
         return nullptr;

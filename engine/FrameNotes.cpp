@@ -1,0 +1,67 @@
+#include "engine/FrameNotes.h"
+
+#include <array>
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kKinds = 8;
+
+struct Note {
+    std::string what;
+    int count = 0;
+};
+
+struct State {
+    std::mutex mutex;
+    std::array<Note, kKinds> notes;
+    std::size_t used = 0;
+    int dropped = 0; // notes of kinds beyond the first kKinds
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+} // namespace
+
+void FrameNotes::Add(std::string_view what) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    for (std::size_t i = 0; i < s.used; ++i) {
+        if (s.notes[i].what == what) {
+            ++s.notes[i].count;
+            return;
+        }
+    }
+    if (s.used == kKinds) {
+        ++s.dropped;
+        return;
+    }
+    s.notes[s.used].what.assign(what);
+    s.notes[s.used].count = 1;
+    ++s.used;
+}
+
+std::string FrameNotes::Take() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    std::string text;
+    for (std::size_t i = 0; i < s.used; ++i) {
+        text += (i == 0 ? "" : ", ") + s.notes[i].what;
+        if (s.notes[i].count > 1) {
+            text += " x" + std::to_string(s.notes[i].count);
+        }
+    }
+    if (s.dropped > 0) {
+        text += ", " + std::to_string(s.dropped) + " more";
+    }
+    s.used = 0;
+    s.dropped = 0;
+    return text;
+}
+
+} // namespace engine

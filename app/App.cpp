@@ -349,10 +349,11 @@ private:
         }
     }
 
-    // Offscreen runs, screenshots and a script's screenshot get every frame
-    // drawn; a window draws a frame only when it shows something new.
+    // Screenshots and a script's screenshot get their frames drawn whole; a
+    // window or an offscreen run draws a frame only when it shows something
+    // new, and only the part of it that changed.
     bool Draw_Frame() {
-        if (options_.headless || options_.screenshot_dir || (options_.screenshot && last_frame_) ||
+        if (options_.screenshot_dir || (options_.screenshot && last_frame_) ||
             (script_ && script_->Wants_Frame())) {
             renderer_->Draw();
             return true;

@@ -145,6 +145,16 @@ std::uint64_t FrameSignature::Of(const std::vector<DrawItem>& items, int output_
     return Signature(items, output_width, output_height, nullptr);
 }
 
+std::uint64_t FrameSignature::LookOf(const DrawItem& item) {
+    Hash h;
+    if (item.image) {
+        AddSprite(h, item.image->sprite.get());
+    } else {
+        AddText(h, *item.text);
+    }
+    return h.value();
+}
+
 std::uint64_t FrameSignature::InPixels(const std::vector<DrawItem>& items, int output_width,
                                        int output_height, const PixelGrid& grid) {
     return Signature(items, output_width, output_height, &grid);

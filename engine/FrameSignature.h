@@ -33,6 +33,9 @@ struct PixelGrid {
 class FrameSignature {
 public:
     static std::uint64_t Of(const std::vector<DrawItem>& items, int output_width, int output_height);
+    // What an item shows that the renderer's calls for it do not tell: the
+    // sprite it is a picture of, a text's string and style.
+    static std::uint64_t LookOf(const DrawItem& item);
     static std::uint64_t InPixels(const std::vector<DrawItem>& items, int output_width, int output_height,
                                   const PixelGrid& grid);
 };

@@ -291,7 +291,9 @@ void SdlRenderer::Draw() {
     std::vector<DrawItem> items = DrawList::Build();
     shown_ = SignatureOf(items);
     last_exact_ = shown_->exact;
-    Draw(items);
+    Build(items);
+    commands_.Run(renderer_);
+    Finish_Frame();
 }
 
 bool SdlRenderer::DrawChanged() {
@@ -309,22 +311,36 @@ bool SdlRenderer::DrawChanged() {
     if (shown_ && shown_->pixels == now.pixels && !at_rest) {
         return false;
     }
+    const bool kept = shown_.has_value();
     shown_ = now;
-    Draw(items);
-    return true;
+    const Letterbox before = box_;
+    Build(items);
+    // Only the software renderer's output keeps its pixels from frame to frame.
+    const bool same_output = software_ && kept && before.scale == box_.scale && before.left == box_.left &&
+                             before.top == box_.top && before.canvas == box_.canvas;
+    const std::optional<SDL_Rect> changed = same_output ? commands_.Changed() : std::nullopt;
+    bool drew = true;
+    if (changed && (changed->w <= 0 || changed->h <= 0)) {
+        commands_.Keep(); // the output shows this frame already
+        drew = false;
+    } else if (changed && changed->w * changed->h < width() * height() / 2) {
+        commands_.Run(renderer_, &*changed);
+        redrawn_ = *changed;
+    } else {
+        commands_.Run(renderer_);
+        redrawn_ = {0, 0, width(), height()};
+    }
+    Finish_Frame();
+    return drew;
 }
 
-void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
+void SdlRenderer::Build(const std::vector<DrawItem>& items) {
     ++frame_;
     drawn_ = 0;
     box_ = letterbox();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    commands_.Begin();
     // Nothing reaches the bars, whatever hangs over the canvas's edges.
     const Rect area = box_.PixelArea();
-    std::optional<Rect> clip;
-    SetClip(area);
     std::vector<SdlTextureCache::Want> wanted;
     for (const DrawItem& item : items) {
         if (item.image && item.image->sprite && item.image->color.a > 0) {
@@ -332,11 +348,15 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
         }
     }
     pictures_->Prefetch(wanted);
+    std::optional<Rect> clip;
+    SDL_Rect clip_pixels = PixelClip(area);
     for (const DrawItem& item : items) {
         if (item.clip != clip) {
             clip = item.clip;
-            SetClip(clip ? Intersect(area, CanvasToPixels(*clip)) : area);
+            clip_pixels = PixelClip(clip ? Intersect(area, CanvasToPixels(*clip)) : area);
         }
+        commands_.Item(item.image ? static_cast<const void*>(item.image) : item.text,
+                       FrameSignature::LookOf(item), clip_pixels);
         if (item.image) {
             DrawImage(*item.image, *item.object);
             DrawControlMarks(*item.image, *item.object);
@@ -344,7 +364,9 @@ void SdlRenderer::Draw(const std::vector<DrawItem>& items) {
             DrawText(*item.text);
         }
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlRenderer::Finish_Frame() {
     pictures_->Trim(frame_);
     if (frame_ % 60 == 0) {
         texts_->Sweep(frame_);
@@ -368,21 +390,13 @@ Rect SdlRenderer::CanvasToPixels(const Rect& canvas_rect) const {
     return {a.x, a.y, b.x - a.x, b.y - a.y};
 }
 
-void SdlRenderer::SetClip(const Rect& pixels) {
+SDL_Rect SdlRenderer::PixelClip(const Rect& pixels) {
     // Pixel edges rounded alike on both sides, so neighbouring clips neither
     // overlap nor leave a gap.
     const int x0 = static_cast<int>(std::lround(pixels.x)), y0 = static_cast<int>(std::lround(pixels.y));
     const int x1 = static_cast<int>(std::lround(pixels.x + pixels.width));
     const int y1 = static_cast<int>(std::lround(pixels.y + pixels.height));
-    const SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    if (clip.w == 0 || clip.h == 0) {
-        // An empty clip goes outside the output, so nothing draws whatever SDL
-        // makes of an empty rectangle.
-        const SDL_Rect none{-2, -2, 1, 1};
-        SDL_RenderSetClipRect(renderer_, &none);
-        return;
-    }
-    SDL_RenderSetClipRect(renderer_, &clip);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 Rect SdlRenderer::ImageRect(const Image& image) {
@@ -454,8 +468,8 @@ void SdlRenderer::DrawImage(const Image& image, const GameObject& object) {
         for (int i = 1; i + 1 < static_cast<int>(vertices.size()); ++i) {
             indices.insert(indices.end(), {0, i, i + 1});
         }
-        SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
-                           indices.data(), static_cast<int>(indices.size()));
+        commands_.Geometry(texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
         return;
     }
     if (texture && Sliced(image)) {
@@ -602,9 +616,7 @@ void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTe
             return;
         }
         if (!texture) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(renderer_, &to);
+            commands_.Fill(to, c);
             return;
         }
         const SDL_Rect from{static_cast<int>(std::lround(quad.source.x)),
@@ -624,10 +636,7 @@ void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTe
             }
         }
         const bool blend = c.a < 255 || !source || !source->opaque;
-        SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(texture, c.a);
-        SDL_RenderCopyExF(renderer_, texture, &part, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        commands_.Copy(texture, part, at, c, blend, static_cast<SDL_RendererFlip>(flip));
         return;
     }
     // Rotated or skewed: two triangles.
@@ -640,7 +649,7 @@ void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTe
                                     {{ur.x, ur.y}, c, {u1, v0}},
                                     {{lr.x, lr.y}, c, {u1, v1}}};
     const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, texture, vertices, 4, indices, 6);
+    commands_.Geometry(texture, vertices, 4, indices, 6);
 }
 
 Texture SdlRenderer::ReadPixels() const {

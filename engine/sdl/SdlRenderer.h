@@ -23,6 +23,7 @@
 #include "engine/Texture.h"
 #include "engine/sdl/Letterbox.h"
 #include "engine/sdl/SdlFonts.h"
+#include "engine/sdl/SdlFrameCommands.h"
 #include "engine/sdl/SdlTextureCache.h"
 
 #include <cstdint>
@@ -80,11 +81,17 @@ public:
     // (FrameSignature.h) and the output has kept that one since: an idle
     // screen costs no drawing. While something moves, frames that change no
     // whole pixel (nor a colour's byte) are left out; the frame in which it
-    // comes to rest is drawn exactly. True when it drew.
+    // comes to rest is drawn exactly. The software renderer, whose output
+    // keeps its pixels, draws only the part that changed (SdlFrameCommands.h),
+    // which comes out as drawing the whole frame would give it. True when it
+    // drew.
     bool DrawChanged();
     // The output lost what it showed (uncovered, reset): the next
     // DrawChanged draws.
-    void Invalidate() { shown_.reset(); }
+    void Invalidate() {
+        shown_.reset();
+        commands_.Forget();
+    }
     // Shows the drawn frame in the window (nothing offscreen).
     void Present();
 
@@ -107,6 +114,9 @@ public:
     bool softwareRenderer() const { return software_; }
     // Images and texts drawn by the last Draw.
     int drawnLastFrame() const { return drawn_; }
+    // The pixels the last drawing DrawChanged did covered (all of the output,
+    // or the part that changed).
+    SDL_Rect redrawn() const { return redrawn_; }
     const SdlTextureCache& pictures() const { return *pictures_; }
     SdlTextureCache& pictures() { return *pictures_; }
 
@@ -120,7 +130,9 @@ private:
         std::uint64_t pixels = 0;
     };
     Shown SignatureOf(const std::vector<DrawItem>& items) const;
-    void Draw(const std::vector<DrawItem>& items);
+    // The frame's calls, item by item, into commands_.
+    void Build(const std::vector<DrawItem>& items);
+    void Finish_Frame();
     static Rect ImageRect(const Image& image);
     SdlTextureCache::Want WantOf(const Image& image) const;
     void DrawImage(const Image& image, const GameObject& object);
@@ -133,7 +145,7 @@ private:
     void DrawText(const Text& text);
     void DrawControlMarks(const Image& image, const GameObject& object);
     Rect CanvasToPixels(const Rect& canvas_rect) const;
-    void SetClip(const Rect& pixels);
+    static SDL_Rect PixelClip(const Rect& pixels);
     void DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTextureCache::Picture* source = nullptr);
     void FillCanvasRect(const Rect& canvas_rect, const Color& color);
 
@@ -147,6 +159,8 @@ private:
     Letterbox box_;
     int frame_ = 0;
     int drawn_ = 0;
+    SdlFrameCommands commands_;
+    SDL_Rect redrawn_{0, 0, 0, 0};
     std::optional<Shown> shown_;     // the frame in the output
     std::uint64_t last_exact_ = 0;   // the frame asked for last
     std::uint64_t unloads_seen_ = 0; // Resources::UnloadCount at the last sweep

@@ -107,11 +107,16 @@ TEST_F(SlowMotion, AMoveIsDrawnWhenAPixelChangesAndExactlyWhereItStops) {
     }
     EXPECT_GE(drawn, 2);
     EXPECT_LE(drawn, 4) << "three whole pixels, not thirty frames";
-    // It stops 0.05 px further: no pixel changes, but the frame it rests in is drawn once.
+    // It stops 0.05 px further: no pixel changes. The frame it rests in is
+    // made again and its drawing compared with the one shown: the same whole
+    // pixels, so nothing is drawn, and what shows is that frame exactly.
     bar->rectTransform()->anchoredPosition = {3.05f, 0};
     renderer_->DrawChanged();
-    EXPECT_TRUE(renderer_->DrawChanged()) << "at rest";
+    EXPECT_FALSE(renderer_->DrawChanged()) << "at rest, as shown";
     EXPECT_FALSE(renderer_->DrawChanged());
+    const engine::Texture shown = renderer_->ReadPixels();
+    renderer_->Draw();
+    EXPECT_EQ(shown.rgba, renderer_->ReadPixels().rgba) << "the frame at rest, drawn whole";
     // A fade by a colour's byte is drawn at once.
     bar->color = engine::Color{1, 1, 1, 254.0f / 255.0f};
     EXPECT_TRUE(renderer_->DrawChanged());

@@ -1,0 +1,292 @@
+#include "engine/sdl/SdlFrameCommands.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+bool Empty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a)) {
+        return b;
+    }
+    if (Empty(b)) {
+        return a;
+    }
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+bool Same(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// The whole pixels a rectangle of float edges reaches into.
+SDL_Rect Covering(float x0, float y0, float x1, float y1) {
+    const int l = static_cast<int>(std::floor(x0)), t = static_cast<int>(std::floor(y0));
+    const int r = static_cast<int>(std::ceil(x1)), b = static_cast<int>(std::ceil(y1));
+    return {l, t, std::max(0, r - l), std::max(0, b - t)};
+}
+
+bool Whole(const SDL_FRect& r) {
+    return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.w == std::floor(r.w) &&
+           r.h == std::floor(r.h);
+}
+
+void SetClip(SDL_Renderer* renderer, const SDL_Rect& clip) {
+    if (Empty(clip)) {
+        // An empty clip goes outside the output, so nothing draws whatever SDL
+        // makes of an empty rectangle.
+        const SDL_Rect none{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(renderer, &none);
+        return;
+    }
+    SDL_RenderSetClipRect(renderer, &clip);
+}
+
+} // namespace
+
+void SdlFrameCommands::Frame::Clear() {
+    items.clear();
+    ops.clear();
+    vertices.clear();
+    indices.clear();
+}
+
+void SdlFrameCommands::Begin() {
+    now_.Clear();
+}
+
+void SdlFrameCommands::Item(const void* id, std::uint64_t key, const SDL_Rect& clip) {
+    Drawn d;
+    d.id = id;
+    d.key = key;
+    d.clip = clip;
+    d.first_op = static_cast<int>(now_.ops.size());
+    now_.items.push_back(d);
+    Hash(&clip.x, sizeof clip.x);
+    Hash(&clip.y, sizeof clip.y);
+    Hash(&clip.w, sizeof clip.w);
+    Hash(&clip.h, sizeof clip.h);
+}
+
+void SdlFrameCommands::Hash(const void* data, std::size_t size) {
+    std::uint64_t& key = now_.items.back().key;
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        key = (key ^ p[i]) * 0x100000001b3ull;
+    }
+}
+
+void SdlFrameCommands::Add(const Op& op, const SDL_Rect& touched, bool whole) {
+    if (now_.items.empty()) {
+        return; // a call outside any item draws nothing
+    }
+    Drawn& d = now_.items.back();
+    now_.ops.push_back(op);
+    ++d.op_count;
+    d.bounds = Union(d.bounds, Intersection(touched, d.clip));
+    d.whole = d.whole || whole;
+    const auto kind = static_cast<std::uint8_t>(op.kind);
+    Hash(&kind, 1);
+    Hash(&op.texture, sizeof op.texture);
+    for (int v : {op.part.x, op.part.y, op.part.w, op.part.h, static_cast<int>(op.flip), op.blend ? 1 : 0}) {
+        Hash(&v, sizeof v);
+    }
+    for (float v : {op.at.x, op.at.y, op.at.w, op.at.h}) {
+        Hash(&v, sizeof v);
+    }
+    Hash(&op.color, sizeof op.color);
+}
+
+void SdlFrameCommands::Fill(const SDL_FRect& to, SDL_Color color) {
+    Op op;
+    op.kind = Kind::Fill;
+    op.at = to;
+    op.color = color;
+    Add(op, Covering(to.x, to.y, to.x + to.w, to.y + to.h), !Whole(to));
+}
+
+void SdlFrameCommands::Copy(SDL_Texture* texture, const SDL_Rect& part, const SDL_FRect& at, SDL_Color color,
+                            bool blend, SDL_RendererFlip flip) {
+    Op op;
+    op.kind = Kind::Copy;
+    op.texture = texture;
+    op.part = part;
+    op.at = at;
+    op.color = color;
+    op.blend = blend;
+    op.flip = flip;
+    // A stretched copy starts its sampling at the clip's edge: only one pixel
+    // for pixel (flipped or not) comes out the same when clipped anywhere.
+    const bool one_to_one =
+        Whole(at) && static_cast<float>(part.w) == at.w && static_cast<float>(part.h) == at.h;
+    Add(op, Covering(at.x, at.y, at.x + at.w, at.y + at.h), !one_to_one);
+}
+
+void SdlFrameCommands::Geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertex_count,
+                                const int* indices, int index_count) {
+    if (vertex_count <= 0 || index_count <= 0) {
+        return;
+    }
+    Op op;
+    op.kind = Kind::Geometry;
+    op.texture = texture;
+    op.first = static_cast<int>(now_.vertices.size());
+    op.vertex_count = vertex_count;
+    op.index_first = static_cast<int>(now_.indices.size());
+    op.index_count = index_count;
+    now_.vertices.insert(now_.vertices.end(), vertices, vertices + vertex_count);
+    now_.indices.insert(now_.indices.end(), indices, indices + index_count);
+    float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+    for (int i = 0; i < vertex_count; ++i) {
+        x0 = std::min(x0, vertices[i].position.x);
+        x1 = std::max(x1, vertices[i].position.x);
+        y0 = std::min(y0, vertices[i].position.y);
+        y1 = std::max(y1, vertices[i].position.y);
+    }
+    // A pixel around: a triangle's edge pixels are decided by their centres.
+    // Its pixels do not depend on the clip.
+    Add(op, Covering(x0 - 1, y0 - 1, x1 + 1, y1 + 1), false);
+    if (!now_.items.empty()) {
+        Hash(vertices, sizeof(SDL_Vertex) * static_cast<std::size_t>(vertex_count));
+        Hash(indices, sizeof(int) * static_cast<std::size_t>(index_count));
+    }
+}
+
+const SdlFrameCommands::Drawn* SdlFrameCommands::Kept_Of(const void* id) const {
+    const auto it = std::lower_bound(kept_index_.begin(), kept_index_.end(), id,
+                                     [](const auto& entry, const void* p) { return entry.first < p; });
+    if (it == kept_index_.end() || it->first != id) {
+        return nullptr;
+    }
+    return &kept_.items[static_cast<std::size_t>(it->second)];
+}
+
+void SdlFrameCommands::Index_Kept() {
+    kept_index_.clear();
+    for (std::size_t i = 0; i < kept_.items.size(); ++i) {
+        kept_index_.emplace_back(kept_.items[i].id, static_cast<int>(i));
+    }
+    std::sort(kept_index_.begin(), kept_index_.end());
+}
+
+std::optional<SDL_Rect> SdlFrameCommands::Changed() const {
+    if (!kept_valid_) {
+        return std::nullopt;
+    }
+    matched_.assign(kept_.items.size(), 0);
+    SDL_Rect changed{0, 0, 0, 0};
+    int last = -1;
+    for (const Drawn& d : now_.items) {
+        const Drawn* k = Kept_Of(d.id);
+        if (!k) {
+            changed = Union(changed, d.bounds); // new
+            continue;
+        }
+        const int at = static_cast<int>(k - kept_.items.data());
+        if (at < last || matched_[static_cast<std::size_t>(at)]) {
+            return std::nullopt; // drawn in another order: what covers what may differ anywhere
+        }
+        last = at;
+        matched_[static_cast<std::size_t>(at)] = 1;
+        if (k->key != d.key || !Same(k->bounds, d.bounds)) {
+            changed = Union(changed, Union(k->bounds, d.bounds));
+        }
+    }
+    for (std::size_t i = 0; i < kept_.items.size(); ++i) {
+        if (!matched_[i]) {
+            changed = Union(changed, kept_.items[i].bounds); // gone
+        }
+    }
+    return Widened(changed);
+}
+
+SDL_Rect SdlFrameCommands::Widened(SDL_Rect area) const {
+    if (Empty(area)) {
+        return {0, 0, 0, 0};
+    }
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Drawn& d : now_.items) {
+            if (d.whole && !Empty(Intersection(d.bounds, area)) && !Contains(area, d.bounds)) {
+                area = Union(area, d.bounds);
+                grown = true;
+            }
+        }
+    }
+    return area;
+}
+
+void SdlFrameCommands::Execute(SDL_Renderer* renderer, const Op& op) const {
+    switch (op.kind) {
+    case Kind::Fill:
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, op.color.r, op.color.g, op.color.b, op.color.a);
+        SDL_RenderFillRectF(renderer, &op.at);
+        return;
+    case Kind::Copy:
+        SDL_SetTextureBlendMode(op.texture, op.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+        SDL_SetTextureAlphaMod(op.texture, op.color.a);
+        SDL_RenderCopyExF(renderer, op.texture, &op.part, &op.at, 0, nullptr, op.flip);
+        return;
+    case Kind::Geometry:
+        SDL_RenderGeometry(renderer, op.texture, now_.vertices.data() + op.first, op.vertex_count,
+                           now_.indices.data() + op.index_first, op.index_count);
+        return;
+    }
+}
+
+void SdlFrameCommands::Run(SDL_Renderer* renderer, const SDL_Rect* area) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    if (area) {
+        SDL_RenderSetClipRect(renderer, area);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer, area);
+    } else {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_RenderClear(renderer);
+    }
+    std::optional<SDL_Rect> clip;
+    for (const Drawn& d : now_.items) {
+        if (d.op_count == 0 || (area && Empty(Intersection(d.bounds, *area)))) {
+            continue;
+        }
+        const SDL_Rect wanted = area ? Intersection(d.clip, *area) : d.clip;
+        if (!clip || !Same(*clip, wanted)) {
+            clip = wanted;
+            SetClip(renderer, wanted);
+        }
+        for (int i = 0; i < d.op_count; ++i) {
+            Execute(renderer, now_.ops[static_cast<std::size_t>(d.first_op + i)]);
+        }
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    Keep();
+}
+
+void SdlFrameCommands::Keep() {
+    std::swap(now_, kept_);
+    kept_valid_ = true;
+    Index_Kept();
+}
+
+} // namespace engine

@@ -1,0 +1,101 @@
+#pragma once
+
+// One frame's drawing as SDL calls, item by item (an item is an image or a
+// text of the draw list), kept so that the next frame can be compared with
+// the one in the output and only the part that differs drawn again.
+//
+// Each item has its clip in output pixels, the calls that draw it (fills,
+// copies, triangles), the pixels those can touch, and a key: a hash of what
+// decides its look (the caller's) and of the calls themselves. Two frames
+// whose items have the same keys in the same order draw the same pixels.
+//
+// Changed() is the area that differs from the kept frame: the old and new
+// pixels of every item whose key changed, that came or went. Run() within
+// that area clears it and draws the items over it in order, each clipped to
+// it: every pixel there comes out as a whole frame's drawing gives it, and
+// every pixel outside is drawn by the same calls in the same order as
+// before. A call that SDL does not draw pixel by pixel alike when clipped (a
+// stretched copy) widens the area to all of its pixels.
+
+#include <SDL_render.h>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class SdlFrameCommands {
+public:
+    // Starts a new frame, keeping the one in the output.
+    void Begin();
+    // The item that the calls after this draw, clipped to `clip`.
+    void Item(const void* id, std::uint64_t key, const SDL_Rect& clip);
+    void Fill(const SDL_FRect& to, SDL_Color color);
+    void Copy(SDL_Texture* texture, const SDL_Rect& part, const SDL_FRect& at, SDL_Color color, bool blend,
+              SDL_RendererFlip flip);
+    void Geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertex_count, const int* indices,
+                  int index_count);
+
+    // The pixels in which the new frame differs from the kept one, empty when
+    // none; nothing when the whole output is to be drawn (the order of the
+    // items changed, or nothing is kept).
+    std::optional<SDL_Rect> Changed() const;
+    // Draws the new frame (all of it, or only within `area`) and keeps it.
+    void Run(SDL_Renderer* renderer, const SDL_Rect* area = nullptr);
+    // The new frame is what the output shows already: it is kept undrawn.
+    void Keep();
+    // The output no longer shows the kept frame.
+    void Forget() { kept_valid_ = false; }
+
+    std::size_t items() const { return now_.items.size(); }
+
+private:
+    enum class Kind : std::uint8_t { Fill, Copy, Geometry };
+    struct Op {
+        Kind kind = Kind::Fill;
+        SDL_Texture* texture = nullptr;
+        SDL_Rect part{0, 0, 0, 0};
+        SDL_FRect at{0, 0, 0, 0};
+        SDL_Color color{0, 0, 0, 0};
+        bool blend = true;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        int first = 0; // Geometry: vertices and indices in the frame's lists
+        int vertex_count = 0;
+        int index_first = 0;
+        int index_count = 0;
+    };
+    struct Drawn {
+        const void* id = nullptr;
+        std::uint64_t key = 0;
+        SDL_Rect clip{0, 0, 0, 0};
+        SDL_Rect bounds{0, 0, 0, 0}; // pixels its calls can touch, within its clip
+        bool whole = false;          // it has a call that must be drawn whole where it is drawn at all
+        int first_op = 0;
+        int op_count = 0;
+    };
+    struct Frame {
+        std::vector<Drawn> items;
+        std::vector<Op> ops;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        void Clear();
+    };
+
+    void Add(const Op& op, const SDL_Rect& touched, bool whole);
+    void Hash(const void* data, std::size_t size);
+    void Execute(SDL_Renderer* renderer, const Op& op) const;
+    // The kept frame's index of each item id, sorted by id.
+    void Index_Kept();
+    const Drawn* Kept_Of(const void* id) const;
+    // `area` grown until it holds the whole of every such call it touches.
+    SDL_Rect Widened(SDL_Rect area) const;
+
+    Frame now_;
+    Frame kept_;
+    bool kept_valid_ = false;
+    std::vector<std::pair<const void*, int>> kept_index_;
+    mutable std::vector<std::uint8_t> matched_; // Changed(): the kept items met again
+};
+
+} // namespace engine

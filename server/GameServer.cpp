@@ -68,10 +68,12 @@ struct Outbox {
     std::mutex lock;
     std::string text;
 
-    // Starts an entry; true when the outbox was empty.
+    // Starts an entry; true when the outbox was empty. An empty outbox takes
+    // a buffer from the pool (an empty string still has a few bytes of room
+    // of its own, which the first message outgrows at once).
     bool Begin(BufferPool& pool) {
         bool empty = text.empty();
-        if (text.capacity() == 0)
+        if (empty && text.capacity() < BufferPool::kFirstCapacity)
             text = pool.Take();
         text.append(sizeof(Entry), '\0');
         return empty;

@@ -849,31 +849,36 @@ std::vector<TCmd_User> Table::Users() const {
 // announced (a win is announced first with the hands still hidden).
 std::vector<TCmd_Player> Table::Players(int viewer) const {
     std::vector<TCmd_Player> players;
+    players.reserve(kSeats);
     const bool over = FRound && FSettled;
     for (int i = 0; i < kSeats; ++i) {
         const Seat& seat = FSeats[i];
-        TCmd_Player p;
+        TCmd_Player& p = players.emplace_back();
         p.Id = seat.uid;
         p.Chip = Saturated(seat.chips);
         p.AvatarNo = seat.Human() ? 0 : seat.avatar;
         p.AI = seat.Human() && (seat.ai || !seat.Present());
-        p.HuTai_ary = std::vector<int>(kScoringItems, 0);
-        p.HuTai_Banker_ary = std::vector<int>(2, 0);
-        p.HandPa_ary = std::vector<int>();
-        p.PaSet0_ary = std::vector<int>();
-        p.PaSet1_ary = std::vector<int>();
+        p.HuTai_ary.emplace(kScoringItems, 0);
+        p.HuTai_Banker_ary.emplace(2, 0);
+        auto& hand_codes = p.HandPa_ary.emplace();
+        p.PaSet0_ary.emplace();
+        p.PaSet1_ary.emplace();
         if (FRound) {
             const bool shown = over || i == viewer;
             const Hand& hand = FRound->hand(i);
             p.HandPa = FRound->holdsDrawnPiece(i);
-            p.HandPa_ary = shown ? Codes(hand.concealed) : std::vector<int>(hand.concealed.size(), kFaceDown);
+            if (shown)
+                hand_codes.assign(hand.concealed.begin(), hand.concealed.end());
+            else
+                hand_codes.assign(hand.concealed.size(), kFaceDown);
             for (std::size_t k = 0; k < hand.melds.size() && k < kMeldSlots; ++k) {
                 const Meld& meld = hand.melds[k];
-                std::vector<int> codes = Codes(meld.pieces);
+                auto& codes = *(k == 0 ? p.PaSet0_ary : p.PaSet1_ary);
                 if (meld.type == MeldType::ConcealedFour && !shown)
                     codes = {kFaceDown, kFaceDown, kFaceDown, meld.pieces[0]};
+                else
+                    codes.assign(meld.pieces.begin(), meld.pieces.end());
                 (k == 0 ? p.PaSet0_Type : p.PaSet1_Type) = static_cast<int>(meld.type);
-                (k == 0 ? p.PaSet0_ary : p.PaSet1_ary) = codes;
             }
             p.TenPa = FRound->isReady(i);
         }
@@ -882,11 +887,9 @@ std::vector<TCmd_Player> Table::Players(int viewer) const {
             p.Winner = FSettled->winner[i];
             p.Loster = FSettled->payer[i];
             if (p.Winner)
-                p.HuTai_ary = std::vector<int>(FSettled->tai[i].begin(), FSettled->tai[i].end());
-            p.HuTai_Banker_ary =
-                std::vector<int>(FSettled->bankerTai[i].begin(), FSettled->bankerTai[i].end());
+                p.HuTai_ary->assign(FSettled->tai[i].begin(), FSettled->tai[i].end());
+            p.HuTai_Banker_ary->assign(FSettled->bankerTai[i].begin(), FSettled->bankerTai[i].end());
         }
-        players.push_back(std::move(p));
     }
     return players;
 }

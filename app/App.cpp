@@ -5,6 +5,7 @@
 #include "app/Game_Windows.h"
 #include "app/HeadlessVoice.h"
 #include "app/LogFile.h"
+#include "app/MemoryFigures.h"
 #include "app/ScriptDriver.h"
 #include "app/ScriptReader.h"
 #include "app/ShellPreview.h"
@@ -295,7 +296,7 @@ private:
                 script_->After_Frame();
             }
             if (autoplay_) {
-                autoplay_->Watch();
+                Watch_Autoplay();
             }
             ++frames_;
         }
@@ -316,6 +317,16 @@ private:
         std::snprintf(text, sizeof text, "Slow frame %d: %.2f ms (drawing %.2f ms, main thread CPU %.2f ms)",
                       frames_, ms, Milliseconds(frame_draw_), Thread_Cpu_Ms() - cpu_start);
         engine::Debug::Log(std::string(text) + (notes.empty() ? "" : ": " + notes));
+    }
+
+    // After each game the autoplay counts, what the client holds in memory.
+    void Watch_Autoplay() {
+        autoplay_->Watch();
+        if (autoplay_->games_played() != games_reported_) {
+            games_reported_ = autoplay_->games_played();
+            engine::Debug::Log("Memory: after game " + std::to_string(games_reported_) + ": " +
+                               MemoryFigures::Take(renderer_.get()).Summary());
+        }
     }
 
     // A script runs in real time (a server's time limits do) unless --fast.
@@ -431,6 +442,7 @@ private:
     std::unique_ptr<HeadlessVoice> voice_; // the microphone the app's own player talks into
     engine::Debug::Sink sink_before_script_;
     int frames_ = 0;
+    int games_reported_ = 0;
     int drawn_ = 0;
     bool last_frame_ = false;
     bool presented_ = false; // the frame being run was shown

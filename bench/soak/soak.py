@@ -133,6 +133,7 @@ class Relay:
 GAME_OVER = re.compile(r"Autoplay: game (\d+) over")
 CHIPS = re.compile(r"Autoplay: chips (\d+) \(the options window\)")
 LOGIN = re.compile(r'"Job_Id":"TRet_Login","UID":(\d+)')
+MEMORY = re.compile(r"Memory: after game (\d+): heap ([\d.]+) MB in use")
 FRAME = re.compile(r"Frame time: median ([\d.]+) ms, 99th percentile ([\d.]+) ms over (\d+) frames")
 
 
@@ -154,6 +155,7 @@ class Client:
         self.relay = relay
         self.games = 0
         self.rss = {}
+        self.heap = {}  # MB in use, as the client counts it after each game
         self.chips = None
         self.uid = None
         self.frame = None
@@ -199,6 +201,9 @@ class Client:
             if "Autoplay: my turn" in line or GAME_OVER.search(line):
                 for cut in self.cuts:
                     cut[2] = cut[2] or cut[1]
+            m = MEMORY.search(line)
+            if m:
+                self.heap[int(m.group(1))] = float(m.group(2))
             m = CHIPS.search(line)
             if m:
                 self.chips = int(m.group(1))
@@ -378,6 +383,8 @@ class Soak:
             grow = last - first if first is not None and last is not None else None
             if a.figures and c in table and grow is not None and a.games >= 10 and grow > a.rss_mb:
                 self.faults.append(f"{c.name}: resident memory grew {grow:.1f} MB from game 10 to {c.games}")
+            heap_first, heap_last = c.heap.get(min(10, a.games)), c.heap.get(c.games)
+            heap_grow = heap_last - heap_first if heap_first is not None and heap_last is not None else None
             frame = c.frame or (0, 0, 0)
             if a.figures and c.frame and frame[1] > a.frame_ms:
                 self.faults.append(f"{c.name}: frame time 99th percentile {frame[1]} ms")
@@ -388,7 +395,8 @@ class Soak:
                 self.faults.append(f"{c.name}: another hand face up before its round over: {c.face_up[:3]}")
             print(f"{c.name}: exit {code}, games {c.games}, retries {c.retries}, cuts {len(c.cuts)}, "
                   f"RSS game {min(10, a.games)} {first and round(first, 1)} MB, last {last and round(last, 1)} MB"
-                  f" (growth {grow and round(grow, 2)} MB), frame median {frame[0]} ms p99 {frame[1]} ms over "
+                  f" (growth {grow and round(grow, 2)} MB), heap in use {heap_first} MB, last {heap_last} MB"
+                  f" (growth {heap_grow and round(heap_grow, 2)} MB), frame median {frame[0]} ms p99 {frame[1]} ms over "
                   f"{frame[2]} frames, hands dumped {c.dumps}, chips shown {c.chips}, uid {c.uid}")
         for name, cpu in getattr(self, "idle_cpu", []):
             print(f"{name}: CPU while waiting for the others {cpu:.1f} % of a core")

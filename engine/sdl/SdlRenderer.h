@@ -119,6 +119,7 @@ public:
     SDL_Rect redrawn() const { return redrawn_; }
     const SdlTextureCache& pictures() const { return *pictures_; }
     SdlTextureCache& pictures() { return *pictures_; }
+    const SdlTextCache& texts() const { return *texts_; }
 
 private:
     SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, SdlFonts::Face font);

@@ -319,4 +319,12 @@ void SdlTextCache::Sweep(int frame, int keep_frames) {
     });
 }
 
+std::size_t SdlTextCache::pixels() const {
+    std::size_t n = 0;
+    for (const auto& [key, block] : blocks_) {
+        n += static_cast<std::size_t>(block.width) * static_cast<std::size_t>(block.height);
+    }
+    return n;
+}
+
 } // namespace engine

@@ -41,6 +41,8 @@ public:
     // Frees the blocks not used since `frame` - keep_frames.
     void Sweep(int frame, int keep_frames = 60);
     std::size_t size() const { return blocks_.size(); }
+    // Pixels of the blocks kept (4 bytes each).
+    std::size_t pixels() const;
 
     // The text as an RGBA surface (null when empty); the caller frees it.
     SDL_Surface* Render(const Text& text, float pixel_scale, float wrap_width);

@@ -39,33 +39,31 @@ std::optional<SdlFonts::Face> SdlFonts::FindDefault() {
 }
 
 SdlFonts::~SdlFonts() {
-    if (TTF_WasInit()) {
-        for (auto& [size, font] : open_) {
-            if (font) {
-                TTF_CloseFont(font);
-            }
-        }
+    if (font_ && TTF_WasInit()) {
+        TTF_CloseFont(font_);
     }
 }
 
 TTF_Font* SdlFonts::At(int pixels) {
     pixels = std::clamp(pixels, 4, 400);
-    if (auto it = open_.find(pixels); it != open_.end()) {
-        return it->second;
-    }
-    TTF_Font* font = nullptr;
-    if (Valid()) {
+    if (!font_ && !failed_ && Valid()) {
         if (!TTF_WasInit() && TTF_Init() != 0) {
             Debug::Log(std::string("Font: TTF_Init failed: ") + TTF_GetError());
+        } else if (font_ = TTF_OpenFontIndex(face_.file.c_str(), pixels, face_.index); font_) {
+            pixels_ = pixels;
         } else {
-            font = TTF_OpenFontIndex(face_.file.c_str(), pixels, face_.index);
-            if (!font) {
-                Debug::Log("Font: cannot open " + face_.file.string() + ": " + TTF_GetError());
-            }
+            Debug::Log("Font: cannot open " + face_.file.string() + ": " + TTF_GetError());
         }
+        failed_ = !font_;
     }
-    open_[pixels] = font;
-    return font;
+    if (font_ && pixels_ != pixels) {
+        if (TTF_SetFontSize(font_, pixels) != 0) {
+            Debug::Log("Font: cannot set size " + std::to_string(pixels) + ": " + TTF_GetError());
+            return nullptr;
+        }
+        pixels_ = pixels;
+    }
+    return font_;
 }
 
 } // namespace engine

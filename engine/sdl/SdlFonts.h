@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -10,7 +9,10 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-// The CJK font the texts are drawn with, opened once per pixel size.
+// The CJK font the texts are drawn with: one open face, set to the pixel
+// size each text asks for. (A face costs about 2.5 MB of the font's tables,
+// so a face per size grew with every new size a window or a fitted text
+// brought.)
 // Noto Sans CJK TC is one face of a collection file (JP, KR, SC, TC, HK): the
 // Traditional Chinese face centres "，" and uses the line height the layouts
 // expect. The file is found through fontconfig unless a setting names one.
@@ -33,13 +35,15 @@ public:
 
     bool Valid() const { return !face_.file.empty(); }
     const Face& face() const { return face_; }
-    // The font at `pixels` (clamped to 4..400); null (one log line per size)
-    // when the file cannot be opened.
+    // The font set to `pixels` (clamped to 4..400), valid until the next
+    // call; null (one log line) when the file cannot be opened.
     TTF_Font* At(int pixels);
 
 private:
     Face face_;
-    std::map<int, TTF_Font*> open_;
+    TTF_Font* font_ = nullptr;
+    int pixels_ = 0; // the size font_ is set to
+    bool failed_ = false;
 };
 
 } // namespace engine

@@ -7,7 +7,9 @@
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/Text.h"
+#include "engine/sdl/SdlTextCache.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -530,6 +532,40 @@ TEST_F(Texts, ColorMarkupColoursItsPartOnly) {
     EXPECT_EQ(Count(frame, {640, 320, 840, 400}, red), 0);
     EXPECT_GT(Count(frame, {640, 320, 840, 400}, green), 300);
     EXPECT_EQ(Count(frame, {440, 320, 640, 400}, green), 0);
+}
+
+// One open face serves every size: a text comes out the same whether its
+// size is the first the font is set to or it follows texts of other sizes
+// (and a text of mixed sizes sets the font back and forth within itself).
+TEST_F(Texts, ATextDrawsTheSameAfterTextsOfOtherSizes) {
+    const std::vector<engine::Text*> labels = {
+        Label("象棋麻將，自摸！", {600, 80}, 30), Label("東風東局 12,345", {600, 80}, 18),
+        Label("<size=64>胡</size>了<size=20>三台</size>", {600, 120}, 26), Label("聽", {200, 200}, 96)};
+    const auto pixels = [](SDL_Surface* surface) {
+        std::vector<std::uint8_t> bytes;
+        if (surface) {
+            bytes.push_back(static_cast<std::uint8_t>(surface->w));
+            bytes.push_back(static_cast<std::uint8_t>(surface->h));
+            for (int y = 0; y < surface->h; ++y) {
+                const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+                bytes.insert(bytes.end(), row, row + surface->w * 4);
+            }
+            SDL_FreeSurface(surface);
+        }
+        return bytes;
+    };
+    std::vector<std::vector<std::uint8_t>> first;
+    for (const engine::Text* label : labels) {
+        engine::SdlFonts fonts(*face_);
+        engine::SdlTextCache texts(nullptr, fonts);
+        first.push_back(pixels(texts.Render(*label, 1.0f, 0)));
+        ASSERT_GT(first.back().size(), 2u) << label->text;
+    }
+    engine::SdlFonts fonts(*face_);
+    engine::SdlTextCache texts(nullptr, fonts);
+    for (const std::size_t i : {0, 1, 2, 3, 2, 0, 3, 1}) {
+        EXPECT_EQ(pixels(texts.Render(*labels[i], 1.0f, 0)), first[i]) << labels[i]->text;
+    }
 }
 
 TEST_F(Texts, HalfAlphaFadesTheTextWithoutLayingItOutAgain) {

@@ -115,30 +115,52 @@ std::optional<SdlTextureCache::Picture> SdlTextureCache::Get(const Want& want, i
 }
 
 void SdlTextureCache::Trim(int frame) {
-    std::size_t bytes = 0;
-    for (const auto& [key, entry] : entries_) {
-        bytes += static_cast<std::size_t>(entry.picture.width) * entry.picture.height * 4;
-    }
+    std::size_t bytes = pixels() * 4;
     if (bytes <= budget_) {
         return; // the usual frame: nothing to list or drop
     }
-    std::vector<std::pair<int, const void*>> old;
+    // The oldest first; at one age, copies before uploads (a copy is made
+    // again from its upload's file, an upload needs a decode of its own).
+    using Copy_Key = decltype(copies_)::key_type;
+    std::vector<std::tuple<int, bool, const void*, Copy_Key>> old;
     for (const auto& [key, entry] : entries_) {
         if (entry.picture.texture && entry.last_used < frame) {
-            old.emplace_back(entry.last_used, key);
+            old.emplace_back(entry.last_used, true, key, Copy_Key{});
         }
     }
-    std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [last_used, key] : old) {
+    for (const auto& [key, copy] : copies_) {
+        if (copy.texture && copy.last_used < frame) {
+            old.emplace_back(copy.last_used, false, nullptr, key);
+        }
+    }
+    std::sort(old.begin(), old.end());
+    for (const auto& [last_used, upload, entry_key, copy_key] : old) {
         if (bytes <= budget_) {
             break;
         }
-        Entry& entry = entries_.at(key);
+        if (!upload) {
+            if (auto it = copies_.find(copy_key); it != copies_.end()) { // not gone with its upload
+                bytes -= static_cast<std::size_t>(it->second.width) * it->second.height * 4;
+                SDL_DestroyTexture(it->second.texture);
+                copies_.erase(it);
+            }
+            continue;
+        }
+        Entry& entry = entries_.at(entry_key);
         bytes -= static_cast<std::size_t>(entry.picture.width) * entry.picture.height * 4;
-        DropCopies(key);
+        bytes -= CopyPixels(entry_key) * 4;
+        DropCopies(entry_key);
         SDL_DestroyTexture(entry.picture.texture);
-        entries_.erase(key);
+        entries_.erase(entry_key);
     }
+}
+
+std::size_t SdlTextureCache::CopyPixels(const void* key) const {
+    std::size_t n = 0;
+    for (const auto& [k, copy] : copies_) {
+        n += std::get<0>(k) == key ? static_cast<std::size_t>(copy.width) * copy.height : 0;
+    }
+    return n;
 }
 
 void SdlTextureCache::DropCopies(const void* key) {

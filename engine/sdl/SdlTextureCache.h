@@ -11,14 +11,16 @@
 // upload, at its own size. Pictures not yet uploaded when a frame starts are
 // decoded on several threads at once (a new scene's or window's art).
 //
-// The uploads are held within a budget: past it, the pictures drawn longest
-// ago go (not those of the frame being drawn) and are decoded again when
-// they show again, so that memory follows the screens in use rather than
-// every picture ever shown.
-//
 // For the software renderer, a picture drawn at one size frame after frame
 // gets a copy at exactly that size, so that it is blitted instead of scaled
 // every frame.
+//
+// The uploads and the copies together are held within a budget: past it,
+// those drawn longest ago go (not those of the frame being drawn) and are
+// made again when they show again, so that memory follows the screens in
+// use rather than every picture ever shown. (Copies outside the budget were
+// as many as the last seconds' screens had sizes: a busy table's window or
+// two more, tens of MB at one moment and a few at the next.)
 
 #include "engine/Math.h"
 #include "engine/Sprite.h"
@@ -55,7 +57,7 @@ public:
         int height = 0;
     };
 
-    static constexpr std::size_t kDefaultBudget = 32u << 20; // bytes of uploads
+    static constexpr std::size_t kDefaultBudget = 40u << 20; // bytes of uploads and copies
 
     explicit SdlTextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~SdlTextureCache();
@@ -75,7 +77,8 @@ public:
     // Frees the uploads of sprites that are gone and the copies not used
     // in the last `keep_frames` frames.
     void Sweep(int frame, int keep_frames = 60);
-    // Frees the uploads drawn longest ago, none of `frame`'s, until they fit the budget.
+    // Frees the uploads and copies drawn longest ago, none of `frame`'s,
+    // until they fit the budget (an upload takes its copies with it).
     void Trim(int frame);
     void SetBudget(std::size_t bytes) { budget_ = bytes; }
 
@@ -112,6 +115,8 @@ private:
     bool Upload(Entry& entry, const Texture& pixels);
     std::shared_ptr<const Texture> Pixels(const Entry& entry);
     void DropCopies(const void* key);
+    // Pixels of the copies made from the upload under `key`.
+    std::size_t CopyPixels(const void* key) const;
 
     SDL_Renderer* renderer_;
     std::unordered_map<const void*, Entry> entries_;

@@ -223,9 +223,9 @@ TEST_F(Drawing, FilePictureIsUploadedAtTheSizeItShows) {
     std::filesystem::remove(file);
 }
 
-TEST_F(Drawing, PicturesPastTheBudgetGoAndComeBackWhenShownAgain) {
-    // Three pictures of 100 x 100 in memory; room for two uploads.
-    renderer_->pictures().SetBudget(2 * 100 * 100 * 4);
+// Three pictures of 100 x 100 in memory, red, green and blue, 200 apart and
+// drawn `side` large; none active.
+std::vector<engine::Image*> ThreePictures(GameObject& canvas, float side) {
     std::vector<engine::Image*> images;
     for (int i = 0; i < 3; ++i) {
         auto texture = std::make_shared<engine::Texture>(100, 100);
@@ -233,16 +233,27 @@ TEST_F(Drawing, PicturesPastTheBudgetGoAndComeBackWhenShownAgain) {
             texture->rgba[k + i] = 255; // red, green, blue
             texture->rgba[k + 3] = 255;
         }
-        auto* image =
-            Node("Picture", *Canvas(), {-200.0f + 200 * i, 0}, {100, 100})->AddComponent<engine::Image>();
+        auto* image = RenderTest::Node("Picture", canvas, {-200.0f + 200 * i, 0}, {side, side})
+                          ->AddComponent<engine::Image>();
         image->sprite = engine::Sprite::FromTexture("P" + std::to_string(i), texture);
         image->gameObject()->SetActive(false);
         images.push_back(image);
     }
+    return images;
+}
+
+void ShowOnly(const std::vector<engine::Image*>& images, std::size_t shown) {
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        images[i]->gameObject()->SetActive(i == shown);
+    }
+}
+
+TEST_F(Drawing, PicturesPastTheBudgetGoAndComeBackWhenShownAgain) {
+    // Room for two uploads.
+    renderer_->pictures().SetBudget(2 * 100 * 100 * 4);
+    const std::vector<engine::Image*> images = ThreePictures(*Canvas(), 100);
     for (int i : {0, 1, 2, 0}) {
-        for (auto* image : images) {
-            image->gameObject()->SetActive(image == images[i]);
-        }
+        ShowOnly(images, static_cast<std::size_t>(i));
         const Pixel p = At(Frame(), 440 + 200 * i, 360);
         EXPECT_EQ((std::array<int, 3>{p.r, p.g, p.b}[i]), 255) << "picture " << i;
         EXPECT_LE(renderer_->pictures().uploads(), 2u);
@@ -254,6 +265,25 @@ TEST_F(Drawing, PicturesPastTheBudgetGoAndComeBackWhenShownAgain) {
     const engine::Texture frame = Frame();
     EXPECT_EQ(renderer_->pictures().uploads(), 3u);
     EXPECT_EQ(At(frame, 640, 360).g, 255);
+}
+
+// Drawn at 150 x 150 for a few frames, each picture gets a copy of that
+// size besides its upload: the copies count in the budget as the uploads do.
+TEST_F(Drawing, CopiesAtTheDrawnSizeCountInTheBudget) {
+    constexpr std::size_t kUpload = 100 * 100, kCopy = 150 * 150;
+    renderer_->pictures().SetBudget(2 * (kUpload + kCopy) * 4);
+    const std::vector<engine::Image*> images = ThreePictures(*Canvas(), 150);
+    for (int i : {0, 1, 2, 0, 2}) {
+        ShowOnly(images, static_cast<std::size_t>(i));
+        Frame();
+        Frame();
+        const Pixel p = At(Frame(), 440 + 200 * i, 360);
+        EXPECT_EQ((std::array<int, 3>{p.r, p.g, p.b}[i]), 255) << "picture " << i;
+        EXPECT_LE(renderer_->pictures().pixels(), 2 * (kUpload + kCopy)) << "picture " << i;
+        if (i == 0) {
+            EXPECT_GE(renderer_->pictures().pixels(), kUpload + kCopy) << "the shown picture has its copy";
+        }
+    }
 }
 
 TEST_F(Drawing, AReleasedSpriteGivesItsUploadBackAtTheNextFrame) {

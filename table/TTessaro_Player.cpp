@@ -59,12 +59,14 @@ void Build_Chat(engine::GameObject& root) {
 }
 
 void Build_Texts(engine::GameObject& root) {
-    UiKit::Label(root, TTessaro_Player::Names::NickName_Text, {54, 24}, {172, 40},
+    // The name keeps clear of the ready mark in the top right corner.
+    UiKit::Label(root, TTessaro_Player::Names::NickName_Text, {34, 24}, {132, 40},
                  TTessaro_Player::kName_Font, UiKit::kLight, engine::TextAnchor::MiddleLeft)
         ->richText = false;
     UiKit::Label(root, TTessaro_Player::Names::Chip_Text, {54, -22}, {172, 36}, 24, UiKit::kGold,
                  engine::TextAnchor::MiddleLeft);
-    UiKit::Label(root, TTessaro_Player::Names::Banker_Text, {-88, 62}, {60, 30}, 22, UiKit::kGold,
+    // The banker's run, beside the banker mark.
+    UiKit::Label(root, TTessaro_Player::Names::Banker_Text, {-76, 46}, {44, 26}, 22, UiKit::kGold,
                  engine::TextAnchor::MiddleLeft);
     engine::Text* score =
         UiKit::Label(root, TTessaro_Player::Names::Add_Score_Text, {0, 84}, {280, 48}, 38, Color::Yellow());
@@ -91,8 +93,10 @@ TTessaro_Player* TTessaro_Player::Add(engine::GameObject& parent, int seat, Vec2
     Mark(*root, Names::Selected_Image, {0, 0}, {kSize.x + 30, kSize.y + 30}, "Table/Selected", UiKit::kGold);
     TProFile_Image::Add(*root, Names::ProFile_Image, {-88, 0}, 100);
     Build_Texts(*root);
-    Mark(*root, Names::Banker_Image, {-126, 50}, {48, 48}, "Table/Banker", UiKit::kGold);
-    Mark(*root, Names::TenPa_Image, {126, 50}, {48, 48}, "Table/TenPa", UiKit::kGold);
+    // The banker and ready marks sit inside the top corners: nothing of a seat reaches past its panel,
+    // so the top seat's marks stay clear of the screen's edge and of the banner's band.
+    Mark(*root, Names::Banker_Image, {-126, 39}, {48, 48}, "Table/Banker", UiKit::kGold);
+    Mark(*root, Names::TenPa_Image, {126, 39}, {48, 48}, "Table/TenPa", UiKit::kGold);
     Mark(*root, Names::Speaker_Image, {124, -32}, {44, 44}, "Speaker/0", UiKit::kGold);
     auto* emote = Mark(*root, Names::Feeling_Image, {-88, 0}, {150, 150}, "Feeling/00/s00", Color::Clear())
                       ->gameObject()

@@ -42,8 +42,9 @@ constexpr Vec2 kArrow_Place[4] = {{0, -136}, {236, 0}, {0, 136}, {-236, 0}};
 // seats' keep clear of it.
 constexpr Vec2 kBanner_Place[4] = {{0, -64}, {200, 0}, {0, 110}, {-200, 0}};
 // Seat 0 at the bottom left of the local hand, the side seats above their columns, the top seat at the
-// right of its row; none covers a piece.
-constexpr Vec2 kSeat_Place[4] = {{-470, -296}, {482, 143}, {400, 273}, {-482, 186}};
+// right of its row and below the banner's band (the right seat just above its column); none covers a
+// piece.
+constexpr Vec2 kSeat_Place[4] = {{-470, -296}, {482, 126}, {400, 254}, {-482, 186}};
 
 GameObject* Icon(GameObject& canvas, const char* name, Vec2 at, float size, const char* sprite) {
     auto* image = UiKit::Picture(canvas, name, at, {size, size}, sprite, {0.85f, 0.62f, 0.20f, 1});

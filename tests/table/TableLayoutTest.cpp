@@ -2,8 +2,8 @@
 // density, where the banner's band is higher) and a 4:3 screen, with every
 // hand full, every meld of four pieces and the banner strip shown: no seat
 // panel or control covers a piece, none covers another, no claim banner
-// covers the controls of the own turn, the top row lies below the banner,
-// and everything lies on the screen.
+// covers the controls of the own turn, the top row and the seats with their
+// marks lie below the banner, and everything lies on the screen.
 #include "../shell/ShellFixture.h"
 
 #include "engine/RectTransform.h"
@@ -48,9 +48,14 @@ bool Overlap(const Rect& a, const Rect& b) {
     return w > kHair && h > kHair;
 }
 
+bool Within(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
+           inner.x + inner.width <= outer.x + outer.width + 0.5f &&
+           inner.y + inner.height <= outer.y + outer.height + 0.5f;
+}
+
 bool Inside(const Rect& r, engine::Vec2 canvas) {
-    return r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= canvas.x + 0.5f &&
-           r.y + r.height <= canvas.y + 0.5f;
+    return Within(r, Rect{0, 0, canvas.x, canvas.y});
 }
 
 // A screen; a phone's density makes the banner's band higher.
@@ -170,6 +175,29 @@ TEST_F(TableLayoutTest, NoSeatPanelOrControlCoversAPieceOrAnotherAndAllLieOnTheS
                     EXPECT_FALSE(Overlap(pieces[i].rect, pieces[j].rect))
                         << pieces[i].name << pieces[i].rect << " on " << pieces[j].name << pieces[j].rect;
                 }
+            }
+        }
+    }
+}
+
+// The marks of a seat (banker and run, ready) lie within its panel, and no panel reaches into the
+// banner's band, which is dark or covered by the banner.
+TEST_F(TableLayoutTest, EverySeatWithItsMarksLiesBelowTheBannerStrip) {
+    const char* marks[] = {TTessaro_Player::Names::Banker_Image, TTessaro_Player::Names::Banker_Text,
+                           TTessaro_Player::Names::TenPa_Image};
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(Shape_Name(shape));
+        H::SetScreen(shape.width, shape.height, shape.dpi);
+        Fill_Table();
+        H::Step();
+        const Rect strip = Place(TAD_Image::kLookup_Name).rect;
+        for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s) {
+            const Placed seat = Place(TTessaro_Player::Seat_Name(s));
+            EXPECT_FALSE(Overlap(seat.rect, strip)) << seat.name << seat.rect << " reaches into" << strip;
+            for (const char* mark : marks) {
+                const Rect at = Object(seat.name)->FindChild(mark)->rectTransform()->CanvasRect();
+                EXPECT_TRUE(Within(at, seat.rect))
+                    << seat.name << "/" << mark << at << " outside" << seat.rect;
             }
         }
     }

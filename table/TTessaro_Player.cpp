@@ -68,9 +68,20 @@ void Build_Texts(engine::GameObject& root) {
     // The banker's run, beside the banker mark.
     UiKit::Label(root, TTessaro_Player::Names::Banker_Text, {-76, 46}, {44, 26}, 22, UiKit::kGold,
                  engine::TextAnchor::MiddleLeft);
-    engine::Text* score =
-        UiKit::Label(root, TTessaro_Player::Names::Add_Score_Text, {0, 84}, {280, 48}, 38, Color::Yellow());
-    score->gameObject()->AddComponent<TFlash_Text>();
+}
+
+// A score change blinks on its plate over the seat's chips, above every other part of the panel: within
+// the panel, no other seat's panel covers it and no screen edge cuts it.
+void Build_Score(engine::GameObject& root) {
+    engine::GameObject& plate = *Mark(root, TTessaro_Player::Names::Add_Score_Text, {54, -22}, {180, 44},
+                                      "Table/ScoreFlash", kChat_Back)
+                                     ->gameObject();
+    auto* score = plate.AddComponent<engine::Text>();
+    score->fontSize = TTessaro_Player::kScore_Font;
+    score->color = Color::Yellow();
+    score->alignment = engine::TextAnchor::MiddleCenter;
+    score->raycastTarget = false;
+    plate.AddComponent<TFlash_Text>();
 }
 
 } // namespace
@@ -98,6 +109,7 @@ TTessaro_Player* TTessaro_Player::Add(engine::GameObject& parent, int seat, Vec2
     Mark(*root, Names::Banker_Image, {-126, 39}, {48, 48}, "Table/Banker", UiKit::kGold);
     Mark(*root, Names::TenPa_Image, {126, 39}, {48, 48}, "Table/TenPa", UiKit::kGold);
     Mark(*root, Names::Speaker_Image, {124, -32}, {44, 44}, "Speaker/0", UiKit::kGold);
+    Build_Score(*root);
     auto* emote = Mark(*root, Names::Feeling_Image, {-88, 0}, {150, 150}, "Feeling/00/s00", Color::Clear())
                       ->gameObject()
                       ->AddComponent<TFeeling_Image>();

@@ -51,6 +51,7 @@ public:
     static constexpr engine::Vec2 kSize{300, 126};
     static constexpr int kName_Font = 26;
     static constexpr int kChat_Font = 24;
+    static constexpr int kScore_Font = 34;
 
     struct Computer_Look {
         int Sex = 1;

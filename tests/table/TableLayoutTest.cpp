@@ -180,11 +180,12 @@ TEST_F(TableLayoutTest, NoSeatPanelOrControlCoversAPieceOrAnotherAndAllLieOnTheS
     }
 }
 
-// The marks of a seat (banker and run, ready) lie within its panel, and no panel reaches into the
-// banner's band, which is dark or covered by the banner.
-TEST_F(TableLayoutTest, EverySeatWithItsMarksLiesBelowTheBannerStrip) {
+// The marks of a seat (banker and run, ready) and its score change lie within its panel, so no other
+// seat's panel covers them, and no panel reaches into the banner's band, which is dark or covered by
+// the banner.
+TEST_F(TableLayoutTest, EverySeatWithItsMarksAndScoreLiesBelowTheBannerStrip) {
     const char* marks[] = {TTessaro_Player::Names::Banker_Image, TTessaro_Player::Names::Banker_Text,
-                           TTessaro_Player::Names::TenPa_Image};
+                           TTessaro_Player::Names::TenPa_Image, TTessaro_Player::Names::Add_Score_Text};
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(Shape_Name(shape));
         H::SetScreen(shape.width, shape.height, shape.dpi);

@@ -370,6 +370,14 @@ def hint_ribbon(text, w=360):
     return m.drop_shadow(im, (0, SCALE), 2 * SCALE, 0.5, pad=4 * SCALE)
 
 
+def score_plate():
+    """The plate a seat's score change blinks on, over the seat's chips: dark glass between gold
+    rims, so that a gain in yellow and a loss in red both stand out on a red or a blue seat."""
+    w, h = 180 * SCALE, 44 * SCALE
+    im = m.plate(w, h, "score", (16, 10, 8, 225), radius=h / 2, edge_w=3 * SCALE)
+    return m.drop_shadow(im, (0, SCALE), 2 * SCALE, 0.5, pad=4 * SCALE)
+
+
 def ai_button():
     im, S = k.square(72 * SCALE)
     d = ImageDraw.Draw(im)
@@ -648,6 +656,7 @@ def generate(root, cat):
         ("Table/NextRound_Join", "NextRound_Join_Image", lambda: hint_ribbon("下一局開始時加入遊戲", 400)),
         ("Table/AI", "AI_Button_Image", ai_button),
         ("Table/SeatPanel", "TTessaro_Player.Self_Image", seat_panel),
+        ("Table/ScoreFlash", "TTessaro_Player.Add_Score_Text", score_plate),
         ("Table/ChatBubble", "TTessaro_Player.Chat_Group", chat_bubble),
         ("Table/DiceCup", "TDiceCup.Self_Image", dice_cup),
         ("Table/DiceCupLid", "TDiceCup.Lid_Image", dice_cup_lid),

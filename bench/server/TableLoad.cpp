@@ -117,6 +117,56 @@
 // 4,975, 30-70 ms in most). The log thread's runs fell in a busier spell
 // (the before server's run between them: 73 ms, 162 %), so they show no gain
 // or loss that these runs can tell apart.
+//
+// Figures after three steps: each connection reads up to 256 bytes ahead
+// into a buffer of its own, through a read that stays queued with the
+// socket's events (before: a read of the header, one of the body and one
+// that found nothing, then a wait that re-armed the socket in epoll); an
+// empty outbox takes its buffer from the pool (it never did, so each
+// message's JSON grew a fresh buffer two or three times); the seats of a
+// table event are built in place. Same command and priority, 30 s windows,
+// the server before (the main line at the start of these steps) and after
+// interleaved back to back, three rounds (load average 8-20; other
+// processes on the server's cores 0-36 % of a core). Latency of all
+// requests in ms, server CPU per message sent, resident memory:
+//   tables  before                                 after
+//   4,500   p50 0.19-1.4   p99 0.65, 27, 56        p50 0.19-0.36  p99 0.63, 1.5, 1.9
+//           33-42 us, 86-89 MB                     32-39 us, 85-89 MB
+//   4,975   p50 0.21-0.44  p99 2.5, 24, 35         p50 0.29-7.5   p99 1.3, 1.3, 78
+//           34-38 us, 92-94 MB                     35-39 us, 94-99 MB
+// Earlier runs the same day, not interleaved: before p99 13, 28 ms and
+// 1.6 ms at 4,500; 0.8, 10.5, 28, 35 ms at 4,975; after the first step
+// 1.1 ms and after the second 9.4 ms at 4,975. So 4,975 tables held p99
+// <= 10 ms in 4 of 5 runs after (2 of 7 before) and 4,500 in every run
+// after (2 of 6 before); the run at 78 ms fell in a busy spell (the server
+// preempted 730 times against 17-70, 13 % more CPU per message for the
+// same work). With perf attached from core 14: after 1.4, 5.5 and 46 ms,
+// before 22 ms at 4,975. The knee is at 4,975 tables or above in most runs:
+// 10 ms at 4,975 tables is met in most runs, not in all on this shared
+// machine. CPU per message differs less than the run-to-run spread: what
+// the steps saved in system calls and allocations is a few per cent of the
+// server's CPU.
+// The read buffers cost 5 MB at 19,900 connections (4.0 -> 4.2 KB each).
+//   # system calls and allocations over 10 s of the window:
+//   perf probe -x <libc.so.6> --add malloc
+//   taskset -c 14 perf stat -p <pid>
+//     -e 'syscalls:sys_enter_recvfrom,syscalls:sys_enter_epoll_ctl,probe_libc:malloc' -- sleep 10
+//   (one line in the shell)
+//   perf probe --del probe_libc:malloc
+// At 4,975 tables (about 88,000 frames taken in 10 s: the requests and the
+// answers to pings) reads fell from 259,000 to 166,500 (2.9 -> 1.9 per
+// frame; the one left over is asio's try of the socket before it queues the
+// next read) and epoll_ctl from 87,800 to 11,900. Allocations per message
+// sent, at 1,000 tables (the probe's own cost saturates the server at
+// 4,975): 34.3 before, 26.4 with the pool, 24.1 with the seats built in
+// place; the rest are the event records built per seat, the timers, the
+// handlers posted from the game thread to the connections and the decoded
+// requests. Profile at 4,975 tables after the first step (perf record -F
+// 999): kernel 57 % (the sends with the bots' receive path and their
+// wake-ups, 17 % where the wake-up re-enables interrupts), server code 29 %
+// (the deflater 5 %, JSON 3 %, the connection lookups 2 %, reference counts
+// 2 %, the rules 3 %), libc 11 % (malloc and free 6.5 %, about half of it
+// the outbox buffers' growth that the second step removed), zlib 2 %.
 
 #include "bench/server/LoadConnections.h"
 #include "bench/server/LoadServer.h"

@@ -35,7 +35,7 @@ using Names = TTessaro_Manger::Names;
 
 namespace {
 
-constexpr const char* kTalk_Button = "TVoice_Button";
+constexpr float kTalk_Scale = 0.625f; // 60 of the button's 96
 constexpr Vec2 kArrow_Place[4] = {{0, -136}, {236, 0}, {0, 136}, {-236, 0}};
 // A seat's claim banner lies on the tray on that seat's side, where no seat panel hides it; the own
 // seat's stays above its turn arrow, the hint and the menu, which come up as it shows, and the side
@@ -131,9 +131,7 @@ void TTessaro_Scene::Build(GameObject& canvas) {
              ->gameObject(),
          {0, 1}},
         {UiKit::Label(canvas, Names::RoomId_Text, {0, 347}, {300, 22}, 20, UiKit::kLight)->gameObject(),
-         {0.5f, 1}},
-        // Hold to talk: the message goes to every seat.
-        {TVoice_Button::Add(canvas, kTalk_Button, {-140, 300})->gameObject(), {0, 1}}};
+         {0.5f, 1}}};
     for (const auto& [control, corner] : top_row)
         UiKit::Pin(*control, corner);
     GameObject* ai = Icon(canvas, Names::AI_Button, {596, -300}, 84, "Table/AI");
@@ -142,6 +140,12 @@ void TTessaro_Scene::Build(GameObject& canvas) {
         false;
     UiKit::Pin(*ai, {1, 0});
     UiKit::Pin(*Icon(canvas, Names::Feeling_Button, {500, -300}, 72, "UI/Icon/Feeling"), {1, 0});
+    // The talk button stands by the right edge above automatic play, beside the right seat's column: in
+    // the top row it covered the top seat's first piece, and its hint pointing down at it lay off the
+    // screen.
+    GameObject* talk = TVoice_Button::Add(canvas, kTalk_Button, {604, -196})->gameObject();
+    talk->rectTransform()->localScale = {kTalk_Scale, kTalk_Scale, 1};
+    UiKit::Pin(*talk, {1, 0});
     auto* next = UiKit::Picture(canvas, Names::NextRound_Join_Image, {0, 18}, {560, 68},
                                 "Table/NextRound_Join", {0, 0, 0, 0.5f});
     next->raycastTarget = false;

@@ -8,6 +8,8 @@ class GameObject;
 class TTessaro_Scene {
 public:
     static constexpr const char* kScene = "Tessaro";
+    // Hold to talk: the message goes to every seat.
+    static constexpr const char* kTalk_Button = "TVoice_Button";
 
     // Registers the scene and the templates of its windows.
     static void Register();

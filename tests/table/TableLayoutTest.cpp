@@ -139,6 +139,7 @@ protected:
             placed.push_back(Place(name));
         placed.push_back(Place(Names::AI_Button));
         placed.push_back(Place(Names::Feeling_Button));
+        placed.push_back(Place(TTessaro_Scene::kTalk_Button));
         for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s) // the claim banners, shown one at a time
             placed.push_back(Place(Names::Pa_Info + std::to_string(s)));
         return placed;

@@ -65,23 +65,33 @@ void Build_Texts(engine::GameObject& root) {
         ->richText = false;
     UiKit::Label(root, TTessaro_Player::Names::Chip_Text, {54, -22}, {172, 36}, 24, UiKit::kGold,
                  engine::TextAnchor::MiddleLeft);
-    // The banker's run, beside the banker mark.
-    UiKit::Label(root, TTessaro_Player::Names::Banker_Text, {-76, 46}, {44, 26}, 22, UiKit::kGold,
-                 engine::TextAnchor::MiddleLeft);
+}
+
+// A text on a dark plate (drawn first), readable over the seat's picture and panel alike.
+engine::Text* Plated_Text(engine::GameObject& root, const char* name, Vec2 position, Vec2 size, int font_size,
+                          Color color) {
+    engine::GameObject& plate =
+        *Mark(root, name, position, size, "Table/ScoreFlash", kChat_Back)->gameObject();
+    auto* text = plate.AddComponent<engine::Text>();
+    text->fontSize = font_size;
+    text->color = color;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->raycastTarget = false;
+    return text;
+}
+
+// The banker's run, beside the banker mark over the picture's corner.
+void Build_Run(engine::GameObject& root) {
+    Plated_Text(root, TTessaro_Player::Names::Banker_Text, {-78, 44}, {44, 26}, 20, UiKit::kGold);
 }
 
 // A score change blinks on its plate over the seat's chips, above every other part of the panel: within
 // the panel, no other seat's panel covers it and no screen edge cuts it.
 void Build_Score(engine::GameObject& root) {
-    engine::GameObject& plate = *Mark(root, TTessaro_Player::Names::Add_Score_Text, {54, -22}, {180, 44},
-                                      "Table/ScoreFlash", kChat_Back)
-                                     ->gameObject();
-    auto* score = plate.AddComponent<engine::Text>();
-    score->fontSize = TTessaro_Player::kScore_Font;
-    score->color = Color::Yellow();
-    score->alignment = engine::TextAnchor::MiddleCenter;
-    score->raycastTarget = false;
-    plate.AddComponent<TFlash_Text>();
+    Plated_Text(root, TTessaro_Player::Names::Add_Score_Text, {54, -22}, {180, 44},
+                TTessaro_Player::kScore_Font, Color::Yellow())
+        ->gameObject()
+        ->AddComponent<TFlash_Text>();
 }
 
 } // namespace
@@ -108,6 +118,7 @@ TTessaro_Player* TTessaro_Player::Add(engine::GameObject& parent, int seat, Vec2
     // so the top seat's marks stay clear of the screen's edge and of the banner's band.
     Mark(*root, Names::Banker_Image, {-126, 39}, {48, 48}, "Table/Banker", UiKit::kGold);
     Mark(*root, Names::TenPa_Image, {126, 39}, {48, 48}, "Table/TenPa", UiKit::kGold);
+    Build_Run(*root);
     Mark(*root, Names::Speaker_Image, {124, -32}, {44, 44}, "Speaker/0", UiKit::kGold);
     Build_Score(*root);
     auto* emote = Mark(*root, Names::Feeling_Image, {-88, 0}, {150, 150}, "Feeling/00/s00", Color::Clear())

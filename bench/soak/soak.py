@@ -313,7 +313,7 @@ class Soak:
                     victim.cuts.append([time.monotonic(), False, False])
                 cuts_done += 1
                 next_cut += a.cut_every
-            if games >= next_restart and games < a.games:
+            if games >= next_restart and games < a.games and restarts_done < a.max_restarts:
                 self.restart_server(kill=restarts_done == 1)
                 restarts_done += 1
                 next_restart += a.restart_every
@@ -461,6 +461,7 @@ def main():
     p.add_argument("--cut-every", type=int, default=10)
     p.add_argument("--restart-every", type=int, default=25)
     p.add_argument("--max-cuts", type=int, default=1 << 30)
+    p.add_argument("--max-restarts", type=int, default=1 << 30)
     p.add_argument("--turn-ms", type=int, default=2000)
     p.add_argument("--claim-ms", type=int, default=2000)
     p.add_argument("--join-ms", type=int, default=60000)

@@ -23,6 +23,27 @@ function(tessaro_library name)
     endif()
 endfunction()
 
+# tessaro_own_unit(file.cpp...): files that a unity build (the sanitizer and
+# fuzz presets) compiles each on its own, because a name of their unnamed
+# namespace is also another file's of the same target. A target of another
+# folder that compiles them too (a fuzz target) calls tessaro_own_units_for().
+function(tessaro_own_unit)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    foreach(file IN LISTS ARGN)
+        get_filename_component(path ${file} ABSOLUTE)
+        set_property(GLOBAL APPEND PROPERTY TESSARO_OWN_UNITS ${path})
+    endforeach()
+endfunction()
+
+# tessaro_own_units_for(target...): the files of tessaro_own_unit() on their own
+# in these targets as well.
+function(tessaro_own_units_for)
+    get_property(files GLOBAL PROPERTY TESSARO_OWN_UNITS)
+    if(files AND ARGN)
+        set_source_files_properties(${files} TARGET_DIRECTORY ${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+endfunction()
+
 # tessaro_subdirs(): adds every sub-folder that has a CMakeLists.txt.
 macro(tessaro_subdirs)
     file(GLOB _children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)

@@ -11,11 +11,10 @@ HeadlessMusicPlayer& HeadlessMusicPlayer::Install() {
     return ref;
 }
 
-void HeadlessMusicPlayer::Play(const std::string& name, float fade_out, float fade_in) {
+void HeadlessMusicPlayer::Play(const std::string& name, float /*fade_out*/, float /*fade_in*/) {
     track_ = name;
     paused_ = false;
     finished_ = false;
-    history_.push_back({name, fade_out, fade_in});
 }
 
 void HeadlessMusicPlayer::Stop() {

@@ -2,21 +2,16 @@
 
 #include "engine/MusicPlayer.h"
 
-#include <vector>
+#include <string>
 
 namespace engine {
 
-// Plays no sound; keeps the player's state (track, volume, loop, paused) and
-// the history of started tracks for tests. A track never ends by itself:
-// Finish() stands for a non-looping track running out.
+// Plays no sound; keeps the player's state (track, volume, loop, paused). A
+// track never ends by itself: Finish() stands for a non-looping track running
+// out. (It kept every track started too, which nothing read: a record that
+// grew with every scene for as long as a headless client ran.)
 class HeadlessMusicPlayer : public MusicPlayer {
 public:
-    struct Started {
-        std::string track;
-        float fade_out;
-        float fade_in;
-    };
-
     static HeadlessMusicPlayer& Install();
 
     void Play(const std::string& name, float fade_out, float fade_in) override;
@@ -33,7 +28,6 @@ public:
     bool Paused() const { return paused_; }
     // The current track runs out (a looping track never does).
     void Finish();
-    const std::vector<Started>& History() const { return history_; }
 
 private:
     std::string track_;
@@ -41,7 +35,6 @@ private:
     bool loop_ = true;
     bool paused_ = false;
     bool finished_ = false;
-    std::vector<Started> history_;
 };
 
 } // namespace engine

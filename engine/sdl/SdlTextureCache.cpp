@@ -331,8 +331,11 @@ void SdlTextureCache::Sweep(int frame, int keep_frames) {
         SDL_DestroyTexture(e.picture.texture);
         return true;
     });
+    // A copy stays while its upload does (the budget bounds both); a size
+    // only counted so far, never made, goes once it is not asked for.
     std::erase_if(copies_, [&](auto& item) {
-        if (item.second.last_used >= frame - keep_frames && entries_.count(std::get<0>(item.first))) {
+        const bool counted_only = !item.second.texture && item.second.last_used < frame - keep_frames;
+        if (!counted_only && entries_.count(std::get<0>(item.first))) {
             return false;
         }
         SDL_DestroyTexture(item.second.texture);

@@ -18,9 +18,10 @@
 // The uploads and the copies together are held within a budget: past it,
 // those drawn longest ago go (not those of the frame being drawn) and are
 // made again when they show again, so that memory follows the screens in
-// use rather than every picture ever shown. (Copies outside the budget were
-// as many as the last seconds' screens had sizes: a busy table's window or
-// two more, tens of MB at one moment and a few at the next.)
+// use rather than every picture ever shown. A copy is not dropped for time
+// alone: kept by time, outside the budget, the copies were as many as the
+// last seconds' screens had sizes, tens of MB at one moment and a few at the
+// next; within the budget the cache stays at about its size.
 
 #include "engine/Math.h"
 #include "engine/Sprite.h"
@@ -74,8 +75,8 @@ public:
     // width x height, once it has been asked for in two frames running;
     // null until then, or when the part is that size already.
     SDL_Texture* ScaledCopy(const Picture& picture, const SDL_Rect& from, int width, int height, int frame);
-    // Frees the uploads of sprites that are gone and the copies not used
-    // in the last `keep_frames` frames.
+    // Frees the uploads of sprites that are gone with their copies, and the
+    // sizes counted for a copy but not asked for in the last `keep_frames`.
     void Sweep(int frame, int keep_frames = 60);
     // Frees the uploads and copies drawn longest ago, none of `frame`'s,
     // until they fit the budget (an upload takes its copies with it).

@@ -284,6 +284,13 @@ TEST_F(Drawing, CopiesAtTheDrawnSizeCountInTheBudget) {
             EXPECT_GE(renderer_->pictures().pixels(), kUpload + kCopy) << "the shown picture has its copy";
         }
     }
+    // Out of sight for a while, the copies stay while the budget has room.
+    const std::size_t kept = renderer_->pictures().pixels();
+    ShowOnly(images, images.size());
+    for (int frame = 0; frame < 150; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(renderer_->pictures().pixels(), kept);
 }
 
 TEST_F(Drawing, AReleasedSpriteGivesItsUploadBackAtTheNextFrame) {

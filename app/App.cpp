@@ -202,6 +202,9 @@ private:
             engine::SdlMixer::Open();
         }
         renderer_->UpdateScreen();
+        // In real time a frame does not wait for a picture's copy at its size;
+        // on the fixed clock every run draws the same frames.
+        renderer_->pictures().SetCopiesInBackground(!Fixed_Clock());
         if (options_.screenshot_dir) {
             std::error_code ec;
             std::filesystem::create_directories(*options_.screenshot_dir, ec);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <thread>
 
 namespace engine {
 
@@ -18,7 +19,8 @@ struct State {
     std::mutex mutex;
     std::array<Note, kKinds> notes;
     std::size_t used = 0;
-    int dropped = 0; // notes of kinds beyond the first kKinds
+    int dropped = 0;      // notes of kinds beyond the first kKinds
+    std::thread::id loop; // the thread that takes the notes; none before the first Take
 };
 
 State& S() {
@@ -31,6 +33,9 @@ State& S() {
 void FrameNotes::Add(std::string_view what) {
     State& s = S();
     std::lock_guard lock(s.mutex);
+    if (s.loop != std::thread::id() && s.loop != std::this_thread::get_id()) {
+        return;
+    }
     for (std::size_t i = 0; i < s.used; ++i) {
         if (s.notes[i].what == what) {
             ++s.notes[i].count;
@@ -49,6 +54,7 @@ void FrameNotes::Add(std::string_view what) {
 std::string FrameNotes::Take() {
     State& s = S();
     std::lock_guard lock(s.mutex);
+    s.loop = std::this_thread::get_id();
     std::string text;
     for (std::size_t i = 0; i < s.used; ++i) {
         text += (i == 0 ? "" : ", ") + s.notes[i].what;

@@ -1,7 +1,6 @@
 #include "engine/sdl/SdlTextureCache.h"
 
 #include "engine/FrameNotes.h"
-#include "engine/ImageCodec.h"
 #include "engine/sdl/ScaledDecode.h"
 
 #include <SDL.h>
@@ -51,6 +50,9 @@ SdlTextureCache::~SdlTextureCache() {
 
 void SdlTextureCache::Prefetch(const std::vector<Want>& wanted) {
     prefetched_.clear();
+    if (copier_.background()) {
+        Install_Copies(); // the copies made since the last frame
+    }
     // The first want of each file sprite whose upload does not fit.
     std::vector<const Want*> jobs;
     for (const Want& w : wanted) {
@@ -121,7 +123,6 @@ void SdlTextureCache::Trim(int frame) {
     }
     // The oldest first; at one age, copies before uploads (a copy is made
     // again from its upload's file, an upload needs a decode of its own).
-    using Copy_Key = decltype(copies_)::key_type;
     std::vector<std::tuple<int, bool, const void*, Copy_Key>> old;
     for (const auto& [key, entry] : entries_) {
         if (entry.picture.texture && entry.last_used < frame) {
@@ -268,19 +269,6 @@ bool SdlTextureCache::Upload(Entry& entry, const Texture& pixels) {
     return true;
 }
 
-std::shared_ptr<const Texture> SdlTextureCache::Pixels(const Entry& entry) {
-    if (TexturePtr source = entry.source.lock()) {
-        return source;
-    }
-    if (entry.file.empty()) {
-        return nullptr;
-    }
-    // The upload may be smaller than the file: the copy is made from the file
-    // itself, at full quality (once per size).
-    auto decoded = ImageCodec::DecodeFile(entry.file);
-    return decoded ? std::make_shared<const Texture>(std::move(*decoded)) : nullptr;
-}
-
 SDL_Texture* SdlTextureCache::ScaledCopy(const Picture& picture, const SDL_Rect& from, int width, int height,
                                          int frame) {
     if ((width == from.w && height == from.h) || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
@@ -290,36 +278,58 @@ SDL_Texture* SdlTextureCache::ScaledCopy(const Picture& picture, const SDL_Rect&
     if (it == entries_.end()) {
         return nullptr;
     }
-    Copy& copy = copies_[{picture.key, from.x, from.y, from.w, from.h, width, height}];
+    const Copy_Key key{picture.key, from.x, from.y, from.w, from.h, width, height};
+    Copy& copy = copies_[key];
     copy.seen = copy.last_used == frame - 1 || copy.last_used == frame ? copy.seen + 1 : 1;
     copy.last_used = frame;
-    if (copy.texture || copy.seen < 2) {
+    if (copy.texture || copy.seen < 2 || copy.job != 0) {
         return copy.texture;
     }
+    copy.job = ++last_job_;
+    jobs_.emplace(copy.job, key);
+    const Entry& entry = it->second;
+    PictureCopier::Job job;
+    job.id = copy.job;
+    job.pixels = entry.source.lock();
+    job.file = job.pixels ? std::filesystem::path() : entry.file;
+    job.from = from;
+    job.upload_width = picture.width;
+    job.upload_height = picture.height;
+    job.width = width;
+    job.height = height;
+    if (copier_.background()) {
+        copier_.Submit(std::move(job));
+        return nullptr;
+    }
     FrameNotes::Add("picture copied at its size");
-    const std::shared_ptr<const Texture> pixels = Pixels(it->second);
-    if (!pixels) {
-        return nullptr;
-    }
-    // `from` is in the upload's pixels; the pixels may be the larger file.
-    const float fx = static_cast<float>(pixels->width) / static_cast<float>(picture.width);
-    const float fy = static_cast<float>(pixels->height) / static_cast<float>(picture.height);
-    const SDL_Rect part{static_cast<int>(std::lround(from.x * fx)),
-                        static_cast<int>(std::lround(from.y * fy)),
-                        std::max(1, static_cast<int>(std::lround(from.w * fx))),
-                        std::max(1, static_cast<int>(std::lround(from.h * fy)))};
-    const Texture out = ScaledPart(*pixels, part, width, height);
-    if (out.width != width || out.height != height) {
-        return nullptr;
-    }
-    copy.texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
-    if (copy.texture) {
-        SDL_UpdateTexture(copy.texture, nullptr, out.rgba.data(), width * 4);
-    }
-    copy.width = width;
-    copy.height = height;
+    copier_.Submit(std::move(job));
+    Install_Copies();
     return copy.texture;
+}
+
+void SdlTextureCache::Install_Copies() {
+    for (PictureCopier::Done& done : copier_.Take()) {
+        const auto asked = jobs_.find(done.id);
+        if (asked == jobs_.end()) {
+            continue;
+        }
+        const auto it = copies_.find(asked->second);
+        jobs_.erase(asked);
+        // A copy let go meanwhile (its picture uploaded again, or unused) takes nothing.
+        if (it == copies_.end() || it->second.job != done.id || it->second.texture ||
+            done.pixels.width <= 0) {
+            continue;
+        }
+        Copy& copy = it->second;
+        const int width = done.pixels.width, height = done.pixels.height;
+        copy.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (copy.texture) {
+            SDL_UpdateTexture(copy.texture, nullptr, done.pixels.rgba.data(), width * 4);
+        }
+        copy.width = width;
+        copy.height = height;
+    }
 }
 
 void SdlTextureCache::Sweep(int frame, int keep_frames) {
@@ -341,6 +351,7 @@ void SdlTextureCache::Sweep(int frame, int keep_frames) {
         SDL_DestroyTexture(item.second.texture);
         return true;
     });
+    copier_.Trim();
 }
 
 std::size_t SdlTextureCache::pixels() const {

@@ -13,7 +13,8 @@
 //
 // For the software renderer, a picture drawn at one size frame after frame
 // gets a copy at exactly that size, so that it is blitted instead of scaled
-// every frame.
+// every frame (PictureCopier makes them, in the background when asked to:
+// then the picture is scaled as it is drawn until its copy is there).
 //
 // The uploads and the copies together are held within a budget: past it,
 // those drawn longest ago go (not those of the frame being drawn) and are
@@ -26,6 +27,7 @@
 #include "engine/Math.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "engine/sdl/PictureCopier.h"
 
 #include <filesystem>
 #include <map>
@@ -82,6 +84,8 @@ public:
     // until they fit the budget (an upload takes its copies with it).
     void Trim(int frame);
     void SetBudget(std::size_t bytes) { budget_ = bytes; }
+    // Copies made on a thread of their own (for runs in real time) or when asked for.
+    void SetCopiesInBackground(bool background) { copier_.SetBackground(background); }
 
     std::size_t uploads() const { return entries_.size(); }
     // Pixels held by uploads and copies (4 bytes each).
@@ -104,7 +108,9 @@ private:
         int height = 0;
         int seen = 0;
         int last_used = 0;
+        std::uint64_t job = 0; // the copier's, once asked for
     };
+    using Copy_Key = std::tuple<const void*, int, int, int, int, int, int>;
 
     std::optional<Picture> FromMemory(const Sprite& sprite, const TexturePtr& pixels);
     std::optional<Picture> FromFile(const Want& want);
@@ -114,16 +120,20 @@ private:
     // The size the file's upload gets when wanted at width x height.
     static std::pair<int, int> Target(const Entry& entry, int width, int height);
     bool Upload(Entry& entry, const Texture& pixels);
-    std::shared_ptr<const Texture> Pixels(const Entry& entry);
+    // Puts the copies the copier has finished in their places.
+    void Install_Copies();
     void DropCopies(const void* key);
     // Pixels of the copies made from the upload under `key`.
     std::size_t CopyPixels(const void* key) const;
 
     SDL_Renderer* renderer_;
     std::unordered_map<const void*, Entry> entries_;
-    std::map<std::tuple<const void*, int, int, int, int, int, int>, Copy> copies_;
+    std::map<Copy_Key, Copy> copies_;
+    std::unordered_map<std::uint64_t, Copy_Key> jobs_; // the copies asked of the copier
+    std::uint64_t last_job_ = 0;
     std::unordered_map<const Sprite*, Texture> prefetched_;
     std::size_t budget_ = kDefaultBudget;
+    PictureCopier copier_; // last: its thread ends first
 };
 
 } // namespace engine

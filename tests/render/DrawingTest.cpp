@@ -12,8 +12,10 @@
 #include <SDL.h>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -220,6 +222,54 @@ TEST_F(Drawing, FilePictureIsUploadedAtTheSizeItShows) {
         EXPECT_EQ(renderer_->pictures().pixels(), step.pixels) << step.side;
     }
     EXPECT_FALSE(sprite->decoded()) << "the decoded file is not kept besides its upload";
+    std::filesystem::remove(file);
+}
+
+// In real time the copies of pictures at their drawn size are made on the
+// copier's thread; once they are in, the frame is the one that copies made
+// at once draw (a file's picture and one in memory, both made smaller).
+TEST_F(Drawing, CopiesMadeInTheBackgroundArriveAsCopiesMadeAtOnce) {
+    auto stripes = std::make_shared<engine::Texture>(97, 61);
+    for (int y = 0; y < stripes->height; ++y) {
+        for (int x = 0; x < stripes->width; ++x) {
+            std::uint8_t* p = stripes->Pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x % 3 == 0 ? 250 : 10);
+            p[1] = static_cast<std::uint8_t>(y * 4);
+            p[2] = static_cast<std::uint8_t>((x + y) % 2 ? 200 : 40);
+            p[3] = static_cast<std::uint8_t>(x % 5 == 0 ? 60 : 255);
+        }
+    }
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("tessaro-render-" + std::to_string(::getpid()) + "-stripes.png");
+    ASSERT_TRUE(engine::ImageCodec::WriteFile(file, engine::ImageCodec::EncodePng(*stripes)));
+    const engine::SpritePtr from_file = engine::Sprite::FromFile(file);
+    ASSERT_TRUE(from_file);
+    const auto frames = [&](bool background, int count) {
+        Output();
+        Backdrop();
+        renderer_->pictures().SetCopiesInBackground(background);
+        auto* a = Node("FromFile", *Canvas(), {-100, 0}, {41, 27})->AddComponent<engine::Image>();
+        a->sprite = from_file;
+        auto* b = Node("InMemory", *Canvas(), {100, 0}, {43, 29})->AddComponent<engine::Image>();
+        b->sprite = engine::Sprite::FromTexture("Stripes", stripes);
+        std::vector<engine::Texture> out;
+        for (int i = 0; i < count; ++i) {
+            out.push_back(Frame());
+        }
+        return out;
+    };
+    const auto at_once = frames(false, 3);
+    ASSERT_NE(at_once[0].rgba, at_once[2].rgba) << "the copies change the frame";
+    const auto background = frames(true, 1);
+    // The frames go on until the copies are in: scaled as they are drawn meanwhile.
+    bool arrived = false;
+    for (int i = 0; i < 400 && !arrived; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        arrived = Frame().rgba == at_once[2].rgba;
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(background[0].rgba, at_once[0].rgba) << "the first frame has no copies either way";
+    renderer_.reset();
     std::filesystem::remove(file);
 }
 

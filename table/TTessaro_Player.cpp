@@ -50,11 +50,29 @@ engine::Image* Mark(engine::GameObject& root, const char* name, Vec2 position, V
     return image;
 }
 
-void Build_Chat(engine::GameObject& root) {
+// Where a seat's chat bubble lies beside its panel, with its tail towards the seat's picture: the own
+// seat's above its panel, the side seats' below theirs (the space above is the top seat's panel and the
+// top controls), the top seat's to the left of its panel (below it lies the right seat's). Each stays on
+// the screen and off the other seats' panels and the top controls.
+struct Bubble_Place {
+    Vec2 position, size;
+    const char* sprite;
+    float text_y; // the text sits off the tail's side
+};
+
+constexpr Bubble_Place kBubble_Place[TTessaro_Player::kSeat_Count] = {
+    {{10, 128}, {340, 100}, "Table/ChatBubble", 6},
+    {{0, -115}, {300, 100}, "Table/ChatBubble_Top", -6},
+    {{-322, -4}, {340, 100}, "Table/ChatBubble_Right", 6},
+    {{0, -115}, {300, 100}, "Table/ChatBubble_Top", -6},
+};
+
+void Build_Chat(engine::GameObject& root, int seat) {
+    const Bubble_Place& place = kBubble_Place[static_cast<std::size_t>(seat) % TTessaro_Player::kSeat_Count];
     engine::Image* bubble =
-        Mark(root, TTessaro_Player::Names::Chat_Group, {10, 128}, {340, 100}, "Table/ChatBubble", kChat_Back);
-    UiKit::Label(*bubble->gameObject(), TTessaro_Player::Names::Chat_Text, {0, 6}, {300, 72},
-                 TTessaro_Player::kChat_Font, kChat_Ink)
+        Mark(root, TTessaro_Player::Names::Chat_Group, place.position, place.size, place.sprite, kChat_Back);
+    UiKit::Label(*bubble->gameObject(), TTessaro_Player::Names::Chat_Text, {0, place.text_y},
+                 {place.size.x - 40, 72}, TTessaro_Player::kChat_Font, kChat_Ink)
         ->richText = false;
 }
 
@@ -125,7 +143,7 @@ TTessaro_Player* TTessaro_Player::Add(engine::GameObject& parent, int seat, Vec2
                       ->gameObject()
                       ->AddComponent<TFeeling_Image>();
     emote->Show_AudioClip = engine::Resources::LoadAudioClip("Sound/Feeling");
-    Build_Chat(*root);
+    Build_Chat(*root, seat);
     auto* view = root->AddComponent<TTessaro_Player>();
     for (const char* frame : {"Speaker/0", "Speaker/1", "Speaker/2"})
         if (auto sprite = engine::Resources::LoadSprite(frame))

@@ -205,6 +205,49 @@ TEST_F(TableLayoutTest, EverySeatWithItsMarksAndScoreLiesBelowTheBannerStrip) {
     }
 }
 
+// Every seat's chat bubble, all shown at once with a long line, lies wholly on the screen, over no other
+// seat's panel, no other bubble and none of the top controls, with its text inside it; so a player sees
+// what every seat types.
+TEST_F(TableLayoutTest, EverySeatsChatBubbleLiesOnTheScreenClearOfTheOtherSeatsAndTheTopControls) {
+    const std::string line = "a long line that somebody typed at the table, longer than any bubble holds";
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(Shape_Name(shape));
+        H::SetScreen(shape.width, shape.height, shape.dpi);
+        Fill_Table();
+        for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s)
+            Object(TTessaro_Player::Seat_Name(s))->GetComponent<TTessaro_Player>()->Display_Chat(line);
+        H::Step();
+        const engine::Vec2 canvas = engine::SceneManager::CanvasSize();
+        std::vector<Placed> bubbles;
+        for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s) {
+            GameObject* bubble =
+                Object(TTessaro_Player::Seat_Name(s))->FindChild(TTessaro_Player::Names::Chat_Group);
+            ASSERT_TRUE(bubble && bubble->activeInHierarchy()) << "seat " << s;
+            bubbles.push_back(
+                {"seat " + std::to_string(s) + " bubble", bubble->rectTransform()->CanvasRect()});
+            const Rect text =
+                bubble->FindChild(TTessaro_Player::Names::Chat_Text)->rectTransform()->CanvasRect();
+            EXPECT_TRUE(Within(text, bubbles.back().rect)) << bubbles.back().name << " text" << text;
+        }
+        for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s) {
+            const Placed& bubble = bubbles[static_cast<std::size_t>(s)];
+            EXPECT_TRUE(Inside(bubble.rect, canvas)) << bubble.name << bubble.rect;
+            std::vector<Placed> others;
+            for (int o = 0; o < TTessaro_Player::kSeat_Count; ++o)
+                if (o != s) {
+                    others.push_back(Place(TTessaro_Player::Seat_Name(o)));
+                    others.push_back(bubbles[static_cast<std::size_t>(o)]);
+                }
+            for (const char* name : kTop_Row)
+                others.push_back(Place(name));
+            others.push_back(Place(TAD_Image::kLookup_Name)); // the banner's band
+            for (const Placed& other : others)
+                EXPECT_FALSE(Overlap(bubble.rect, other.rect))
+                    << bubble.name << bubble.rect << " covers " << other.name << other.rect;
+        }
+    }
+}
+
 // A seat that claims is often the next to play: its banner is still up while the turn arrow, the hint
 // and the menu of the own turn come, and lies beside them.
 TEST_F(TableLayoutTest, NoClaimBannerCoversTheControlsOfTheOwnTurn) {

@@ -448,6 +448,14 @@ def chat_bubble():
     return im, CHAT_BORDER * SCALE
 
 
+def chat_bubble_flipped(flip):
+    """The chat bubble mirrored for the seats whose picture lies elsewhere: its tail at the
+    lower right (left-right flip) or at the upper left (top-bottom flip). The border is the
+    same on every side, so the nine slices still hold the tail."""
+    im, border = chat_bubble()
+    return im.transpose(flip), border
+
+
 def dice_cup_lid():
     """The dome that covers the dice: red lacquer with a gold band, a gold knob and a 福
     medallion, lit from the top left. The opening animation lifts it."""
@@ -658,6 +666,10 @@ def generate(root, cat):
         ("Table/SeatPanel", "TTessaro_Player.Self_Image", seat_panel),
         ("Table/ScoreFlash", "TTessaro_Player.Add_Score_Text", score_plate),
         ("Table/ChatBubble", "TTessaro_Player.Chat_Group", chat_bubble),
+        ("Table/ChatBubble_Right", "TTessaro_Player.Chat_Group.Tail_Right",
+         lambda: chat_bubble_flipped(Image.Transpose.FLIP_LEFT_RIGHT)),
+        ("Table/ChatBubble_Top", "TTessaro_Player.Chat_Group.Tail_Top",
+         lambda: chat_bubble_flipped(Image.Transpose.FLIP_TOP_BOTTOM)),
         ("Table/DiceCup", "TDiceCup.Self_Image", dice_cup),
         ("Table/DiceCupLid", "TDiceCup.Lid_Image", dice_cup_lid),
     ]

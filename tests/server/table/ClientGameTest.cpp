@@ -7,6 +7,7 @@
 #include "table/TTessaro_Client.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -41,6 +42,26 @@ protected:
         ASSERT_EQ(TClient::Instance().Room_Id, room);
     }
 
+    // The player's chips after each settled round, from the store's chip log.
+    std::vector<int> SettledTotals(int uid) const {
+        std::vector<int> totals;
+        sqlite3* db = nullptr;
+        const auto file = std::filesystem::path(dir.Path()) / "tessaro.db";
+        if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(
+                    db, "SELECT total FROM chips WHERE uid = ?1 AND reason LIKE 'table %' ORDER BY id", -1,
+                    &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_int(st, 1, uid);
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    totals.push_back(sqlite3_column_int(st, 0));
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return totals;
+    }
+
     std::size_t Count(IDs id) const { return std::count(client->events.begin(), client->events.end(), id); }
 
     std::filesystem::path client_dir;
@@ -57,6 +78,7 @@ TEST_F(ClientGameTest, OneClientAndThreeComputerPlayersPlayASeededGameOfFourRoun
     const int start_chips = StoredChips(uid);
     long won = 0, net = 0;
     std::vector<int> rounds;
+    std::vector<int> shown; // the chips shown after each round that moved them
     client->on_event = [&](IDs id) {
         if (id != IDs::Event_RoundOver)
             return;
@@ -66,7 +88,8 @@ TEST_F(ClientGameTest, OneClientAndThreeComputerPlayersPlayASeededGameOfFourRoun
         won += std::max(0, own->Score);
         net += own->Score;
         rounds.push_back(t.Round);
-        EXPECT_EQ(own->Chip, StoredChips(uid)) << "round " << t.Round;
+        if (own->Score != 0)
+            shown.push_back(own->Chip);
         EXPECT_EQ(own->Chip, TUsers::Instance().Owner()->Chip) << "round " << t.Round;
     };
     ClientAtTable::Table().Req_Start_Game();
@@ -88,6 +111,10 @@ TEST_F(ClientGameTest, OneClientAndThreeComputerPlayersPlayASeededGameOfFourRoun
     EXPECT_EQ(computers, 3);
     EXPECT_GT(Count(IDs::Event_Want_PutPa), 0u);
     EXPECT_EQ(StoredChips(uid), start_chips + net);
+    // Each round's chips as stored when it was settled (the client may read a
+    // round over after the next round was settled: its pauses are a few ms).
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, SettledTotals(uid));
     auto row = core->Data().LeaderOf(uid);
     EXPECT_EQ(row ? row->score : 0, won);
     // No message was dropped by the client for breaking the table's sizes.

@@ -411,7 +411,7 @@ private:
     }
 
     bool Save(const std::filesystem::path& file) {
-        engine::FrameNotes::Add("screenshot");
+        const engine::FrameNotes::Timed noted("screenshot");
         if (renderer_->SavePng(file)) {
             engine::Debug::Log("Screenshot: " + file.string());
             return true;

@@ -49,7 +49,7 @@ bool Fail(std::string* error, const std::string& reason) {
 
 bool AtomicFile::Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                        std::string* error) {
-    FrameNotes::Add("file " + file.filename().string() + " written");
+    const FrameNotes::Timed noted("file " + file.filename().string() + " written");
     const auto folder = file.parent_path();
     std::error_code ec;
     // A name of its own for each write, so that two writers of one file never

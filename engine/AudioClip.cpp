@@ -172,7 +172,7 @@ AudioClipPtr AudioClip::DecodeWav(std::string name, std::span<const std::uint8_t
 }
 
 AudioClipPtr AudioClip::DecodeMpeg(std::string name, std::span<const std::uint8_t> bytes) {
-    FrameNotes::Add("voice decoded");
+    const FrameNotes::Timed noted("voice decoded");
     auto d = ParseMpeg(bytes);
     if (!d) {
         Debug::Log("Audio decode: not readable MPEG audio (" + name + ")");
@@ -183,7 +183,7 @@ AudioClipPtr AudioClip::DecodeMpeg(std::string name, std::span<const std::uint8_
 
 void AudioClip::DecodeOnce() const {
     std::call_once(decoded_, [this] {
-        FrameNotes::Add("sound decoded");
+        const FrameNotes::Timed noted("sound decoded");
         auto bytes = ReadAll(path_);
         if (!bytes) {
             Debug::Log("Audio: cannot read " + path_.string());

@@ -1,6 +1,7 @@
 #include "engine/FrameNotes.h"
 
 #include <array>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,7 @@ constexpr std::size_t kKinds = 8;
 struct Note {
     std::string what;
     int count = 0;
+    double ms = 0;
 };
 
 struct State {
@@ -30,7 +32,7 @@ State& S() {
 
 } // namespace
 
-void FrameNotes::Add(std::string_view what) {
+void FrameNotes::Add(std::string_view what, double ms) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     if (s.loop != std::thread::id() && s.loop != std::this_thread::get_id()) {
@@ -39,6 +41,7 @@ void FrameNotes::Add(std::string_view what) {
     for (std::size_t i = 0; i < s.used; ++i) {
         if (s.notes[i].what == what) {
             ++s.notes[i].count;
+            s.notes[i].ms += ms;
             return;
         }
     }
@@ -48,6 +51,7 @@ void FrameNotes::Add(std::string_view what) {
     }
     s.notes[s.used].what.assign(what);
     s.notes[s.used].count = 1;
+    s.notes[s.used].ms = ms;
     ++s.used;
 }
 
@@ -61,6 +65,11 @@ std::string FrameNotes::Take() {
         if (s.notes[i].count > 1) {
             text += " x" + std::to_string(s.notes[i].count);
         }
+        if (s.notes[i].ms > 0) {
+            char took[32];
+            std::snprintf(took, sizeof took, " (%.1f ms)", s.notes[i].ms);
+            text += took;
+        }
     }
     if (s.dropped > 0) {
         text += ", " + std::to_string(s.dropped) + " more";
@@ -68,6 +77,10 @@ std::string FrameNotes::Take() {
     s.used = 0;
     s.dropped = 0;
     return text;
+}
+
+FrameNotes::Timed::~Timed() {
+    Add(what_, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count());
 }
 
 } // namespace engine

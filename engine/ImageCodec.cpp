@@ -95,7 +95,7 @@ std::optional<Texture> ImageCodec::DecodeFile(const std::filesystem::path& file,
     auto bytes = ReadFile(file);
     if (!bytes)
         return std::nullopt;
-    FrameNotes::Add("picture decoded");
+    const FrameNotes::Timed noted("picture decoded");
     return Decode(*bytes, limits);
 }
 

@@ -220,10 +220,10 @@ GameObject* Prefab::Instantiate(GameObject* parent) const {
     GameObject* root = GameObject::Create(name, parent);
     Weak<GameObject> ref(root);
     try {
+        const FrameNotes::Timed noted("template " + name + " built");
         BuildScope build;
         (*builder_)(*root);
         build.Commit();
-        FrameNotes::Add("template " + name + " built");
     } catch (...) {
         GameObject::Destroy(ref.get());
         throw;

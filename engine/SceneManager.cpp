@@ -140,6 +140,7 @@ bool SceneManager::LoadScene(const std::string& name) {
         GameObject::FlushDestroyed();
         s.active.reset();
     }
+    const FrameNotes::Timed noted("scene " + name + " built");
     Scene& scene = Active();
     scene.name_ = name;
     Builder builder = it->second;
@@ -148,7 +149,6 @@ bool SceneManager::LoadScene(const std::string& name) {
         builder(*scene.canvas_);
         build.Commit();
     }
-    FrameNotes::Add("scene " + name + " built");
     s.loaded.Invoke(name);
     return true;
 }

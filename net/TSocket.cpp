@@ -342,7 +342,7 @@ void TSocket::Update() {
             }
         }
         if (handler && handler->Func) {
-            engine::FrameNotes::Add("network message");
+            const engine::FrameNotes::Timed noted("network message");
             handler->Func(cmd);
         }
     }

@@ -295,7 +295,7 @@ const SdlTextCache::Block* SdlTextCache::Get(const Text& text, float pixel_scale
     }
     Block block;
     block.last_used = frame;
-    FrameNotes::Add("text rendered");
+    const FrameNotes::Timed noted("text rendered");
     if (SDL_Surface* surface = Render(text, pixel_scale, wrap_width)) {
         block.texture = SDL_CreateTextureFromSurface(renderer_, surface);
         block.width = surface->w;

@@ -68,7 +68,7 @@ void SdlTextureCache::Prefetch(const std::vector<Want>& wanted) {
     if (jobs.size() < 2) {
         return; // decoded where it is drawn
     }
-    FrameNotes::Add("pictures decoded together");
+    const FrameNotes::Timed noted("pictures decoded together");
     std::vector<std::optional<Texture>> done(jobs.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
@@ -234,7 +234,7 @@ std::optional<SdlTextureCache::Picture> SdlTextureCache::FromFile(const Want& wa
             prefetched_.erase(it);
         } else {
             const auto [w, h] = Target(entry, want.width, want.height);
-            FrameNotes::Add("picture decoded to draw");
+            const FrameNotes::Timed noted("picture decoded to draw");
             pixels = DecodeScaled(entry.file, w, h);
         }
         if (!pixels || !Upload(entry, *pixels)) {

@@ -63,12 +63,15 @@ void Walk(GameObject& o, std::optional<Rect> clip, std::vector<DrawItem>& out) {
 } // namespace
 
 std::vector<DrawItem> DrawList::Build() {
+    static std::size_t last_size = 0; // a frame draws about what the one before drew
     std::vector<DrawItem> out;
+    out.reserve(last_size);
     for (Scene* scene : {&SceneManager::Active(), &SceneManager::Persistent()}) {
         for (std::size_t i = 0; i < scene->rootCount(); ++i) {
             Walk(*scene->GetRoot(i), std::nullopt, out);
         }
     }
+    last_size = out.size();
     return out;
 }
 

@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 
-// FNV-1a over the bytes of each value, 64 bits. With a grid, places are
+// A 64-bit hash of each value (strings byte by byte, as FNV-1a). With a grid, places are
 // whole output pixels and colour channels bytes.
 class Hash {
 public:
@@ -27,7 +27,13 @@ public:
             value_ = (value_ ^ p[i]) * 0x100000001b3ull;
         }
     }
-    void Int(std::int64_t v) { Bytes(&v, sizeof v); }
+    // A whole value at a time (this runs over every item every frame). Each
+    // step is one-to-one in the hash so far, so two frames that differ in one
+    // value never hash alike.
+    void Int(std::int64_t v) {
+        value_ = (value_ ^ static_cast<std::uint64_t>(v)) * 0x9e3779b97f4a7c15ull;
+        value_ ^= value_ >> 29;
+    }
     // Floats by value: 0.0 and -0.0 alike.
     void Float(float v) { Int(v == 0.0f ? 0 : std::bit_cast<std::int32_t>(v)); }
     void Point(Vec2 p) {
@@ -74,9 +80,8 @@ void AddSprite(Hash& h, const Sprite* sprite) {
     if (!sprite) {
         return;
     }
-    // A new sprite where a freed one was is told apart by what it shows.
-    h.Chars(sprite->name());
-    h.Chars(sprite->file().native());
+    // A new sprite where a freed one was is told apart by its serial.
+    h.Int(static_cast<std::int64_t>(sprite->serial()));
     h.Box(sprite->rect());
     h.Float(sprite->pixelsPerUnit());
     const Sprite::Border& b = sprite->border();

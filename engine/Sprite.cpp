@@ -4,6 +4,7 @@
 #include "engine/ImageCodec.h"
 
 #include <array>
+#include <atomic>
 #include <fstream>
 
 namespace engine {
@@ -75,6 +76,11 @@ bool JpegSize(std::ifstream& in, int& w, int& h) {
 }
 
 } // namespace
+
+std::uint64_t Sprite::Next_Serial() {
+    static std::atomic<std::uint64_t> last{0}; // sprites are made on the loading threads too
+    return ++last;
+}
 
 Sprite::Sprite(std::string name, TexturePtr texture, Rect rect, float pixels_per_unit)
     : name_(std::move(name)), texture_(std::move(texture)), rect_(rect), pixels_per_unit_(pixels_per_unit) {}

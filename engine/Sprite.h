@@ -7,6 +7,7 @@
 #include "engine/Math.h"
 #include "engine/Texture.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ public:
     static SpritePtr Blank(std::string name, int width, int height);
 
     const std::string& name() const { return name_; }
+    // A number no other sprite of the run has (one made where a freed one was included).
+    std::uint64_t serial() const { return serial_; }
     const std::filesystem::path& file() const { return file_; }
     int width() const { return static_cast<int>(rect_.width); }
     int height() const { return static_cast<int>(rect_.height); }
@@ -62,6 +65,9 @@ public:
     Sprite(std::string name, std::filesystem::path file, int width, int height);
 
 private:
+    static std::uint64_t Next_Serial();
+
+    std::uint64_t serial_ = Next_Serial();
     std::string name_;
     std::filesystem::path file_;
     mutable TexturePtr texture_;

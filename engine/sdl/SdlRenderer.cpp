@@ -280,16 +280,15 @@ void SdlRenderer::UpdateScreen() const {
     Screen::Set(width(), height(), dpi);
 }
 
-SdlRenderer::Shown SdlRenderer::SignatureOf(const std::vector<DrawItem>& items) const {
-    const int w = width(), h = height();
+SdlRenderer::Shown SdlRenderer::SignatureOf(const std::vector<DrawItem>& items, std::uint64_t exact) const {
     const Letterbox box = letterbox();
     const PixelGrid grid{box.scale, box.left, box.top, box.canvas.y};
-    return {FrameSignature::Of(items, w, h), FrameSignature::InPixels(items, w, h, grid)};
+    return {exact, FrameSignature::InPixels(items, width(), height(), grid)};
 }
 
 void SdlRenderer::Draw() {
     std::vector<DrawItem> items = DrawList::Build();
-    shown_ = SignatureOf(items);
+    shown_ = SignatureOf(items, FrameSignature::Of(items, width(), height()));
     last_exact_ = shown_->exact;
     Build(items);
     commands_.Run(renderer_);
@@ -307,7 +306,7 @@ bool SdlRenderer::DrawChanged() {
     }
     // While things move, a frame is drawn when a pixel changes; once they
     // stop, the frame they stop in is drawn as it is.
-    const Shown now = SignatureOf(items);
+    const Shown now = SignatureOf(items, exact);
     if (shown_ && shown_->pixels == now.pixels && !at_rest) {
         return false;
     }
@@ -483,15 +482,21 @@ void SdlRenderer::DrawImage(const Image& image, const GameObject& object) {
             return;
         }
     }
-    const Rect part{r.x + f.x0 * r.width, r.y + f.y0 * r.height, (f.x1 - f.x0) * r.width,
-                    (f.y1 - f.y0) * r.height};
-    Placed quad = Place(rt, part, color, tw, th);
-    if (texture) {
-        quad.source = {sprite_rect.x + f.x0 * sprite_rect.width,
-                       static_cast<float>(th) - (sprite_rect.y + f.y1 * sprite_rect.height),
-                       (f.x1 - f.x0) * sprite_rect.width, (f.y1 - f.y0) * sprite_rect.height};
-    }
-    DrawQuad(texture, quad, picture ? &*picture : nullptr);
+    const auto placed = [&](const Fraction& in) {
+        Placed quad = Place(rt,
+                            {r.x + in.x0 * r.width, r.y + in.y0 * r.height, (in.x1 - in.x0) * r.width,
+                             (in.y1 - in.y0) * r.height},
+                            color, tw, th);
+        if (texture) {
+            quad.source = {sprite_rect.x + in.x0 * sprite_rect.width,
+                           static_cast<float>(th) - (sprite_rect.y + in.y1 * sprite_rect.height),
+                           (in.x1 - in.x0) * sprite_rect.width, (in.y1 - in.y0) * sprite_rect.height};
+        }
+        return quad;
+    };
+    const Placed whole = placed(Fraction{});
+    DrawQuad(texture, placed(f), picture ? &*picture : nullptr,
+             image.type == Image::Type::Filled ? &whole : nullptr);
 }
 
 SdlRenderer::Placed SdlRenderer::Place(const RectTransform& rt, const Rect& to, const Color& color, int tw,
@@ -591,23 +596,39 @@ void SdlRenderer::FillCanvasRect(const Rect& canvas_rect, const Color& color) {
     DrawQuad(nullptr, quad);
 }
 
-void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTextureCache::Picture* source) {
+bool SdlRenderer::Upright(const Placed& quad) {
+    const auto& [ll, ul, ur, lr] = quad.corners;
+    constexpr float kEps = 0.01f;
+    return std::abs(ll.x - ul.x) < kEps && std::abs(ur.x - lr.x) < kEps && std::abs(ll.y - lr.y) < kEps &&
+           std::abs(ul.y - ur.y) < kEps;
+}
+
+SDL_Rect SdlRenderer::Snapped(const Placed& quad) {
+    const auto& [ll, ul, ur, lr] = quad.corners;
+    const float x0 = std::min(ll.x, lr.x), y0 = std::min(ul.y, ll.y);
+    const float x1 = x0 + std::abs(lr.x - ll.x), y1 = y0 + std::abs(ll.y - ul.y);
+    // The software renderer cuts float rectangles to whole pixels by
+    // truncating: rounding both edges here instead keeps neighbours without
+    // gaps and the canvas's last column drawn.
+    const int l = static_cast<int>(std::lround(x0)), t = static_cast<int>(std::lround(y0));
+    return {l, t, static_cast<int>(std::lround(x1)) - l, static_cast<int>(std::lround(y1)) - t};
+}
+
+SDL_Rect SdlRenderer::SourcePixels(const Placed& quad) {
+    return {static_cast<int>(std::lround(quad.source.x)), static_cast<int>(std::lround(quad.source.y)),
+            std::max(1, static_cast<int>(std::lround(quad.source.w))),
+            std::max(1, static_cast<int>(std::lround(quad.source.h)))};
+}
+
+void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTextureCache::Picture* source,
+                           const Placed* whole) {
     const auto& [ll, ul, ur, lr] = quad.corners;
     const SDL_Color c = ToSdl(quad.color);
-    constexpr float kEps = 0.01f;
-    const bool upright = std::abs(ll.x - ul.x) < kEps && std::abs(ur.x - lr.x) < kEps &&
-                         std::abs(ll.y - lr.y) < kEps && std::abs(ul.y - ur.y) < kEps;
-    if (upright) {
+    if (Upright(quad)) {
         // The common case, and the fast one in the software renderer: a blit.
+        const SDL_Rect snapped = Snapped(quad);
         SDL_FRect to{std::min(ll.x, lr.x), std::min(ul.y, ll.y), std::abs(lr.x - ll.x),
                      std::abs(ll.y - ul.y)};
-        // The software renderer cuts float rectangles to whole pixels by
-        // truncating: rounding both edges here instead keeps neighbours
-        // without gaps and the canvas's last column drawn.
-        const SDL_Rect snapped{
-            static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y)),
-            static_cast<int>(std::lround(to.x + to.w)) - static_cast<int>(std::lround(to.x)),
-            static_cast<int>(std::lround(to.y + to.h)) - static_cast<int>(std::lround(to.y))};
         if (software_) {
             to = {static_cast<float>(snapped.x), static_cast<float>(snapped.y), static_cast<float>(snapped.w),
                   static_cast<float>(snapped.h)};
@@ -619,20 +640,29 @@ void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTe
             commands_.Fill(to, c);
             return;
         }
-        const SDL_Rect from{static_cast<int>(std::lround(quad.source.x)),
-                            static_cast<int>(std::lround(quad.source.y)),
-                            std::max(1, static_cast<int>(std::lround(quad.source.w))),
-                            std::max(1, static_cast<int>(std::lround(quad.source.h)))};
+        const SDL_Rect from = SourcePixels(quad);
         const int flip = (lr.x < ll.x ? SDL_FLIP_HORIZONTAL : 0) | (ll.y < ul.y ? SDL_FLIP_VERTICAL : 0);
         SDL_Rect part = from;
         SDL_FRect at = to;
         if (source && software_) {
-            // Whole pixels: the copy at that size lands 1:1.
-            if (SDL_Texture* copy = pictures_->ScaledCopy(*source, from, snapped.w, snapped.h, frame_)) {
+            const SDL_FRect pixels{static_cast<float>(snapped.x), static_cast<float>(snapped.y),
+                                   static_cast<float>(snapped.w), static_cast<float>(snapped.h)};
+            if (whole && flip == 0 && Upright(*whole)) {
+                // A filled part is cut from the copy of the whole image at
+                // its size: one copy whatever the part, which lands 1:1.
+                const SDL_Rect w = Snapped(*whole);
+                if (SDL_Texture* copy =
+                        pictures_->ScaledCopy(*source, SourcePixels(*whole), w.w, w.h, frame_)) {
+                    texture = copy;
+                    part = {snapped.x - w.x, snapped.y - w.y, snapped.w, snapped.h};
+                    at = pixels;
+                }
+            } else if (SDL_Texture* copy =
+                           pictures_->ScaledCopy(*source, from, snapped.w, snapped.h, frame_)) {
+                // Whole pixels: the copy at that size lands 1:1.
                 texture = copy;
                 part = {0, 0, snapped.w, snapped.h};
-                at = {static_cast<float>(snapped.x), static_cast<float>(snapped.y),
-                      static_cast<float>(snapped.w), static_cast<float>(snapped.h)};
+                at = pixels;
             }
         }
         const bool blend = c.a < 255 || !source || !source->opaque;

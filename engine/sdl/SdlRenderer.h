@@ -130,7 +130,8 @@ private:
         std::uint64_t exact = 0;
         std::uint64_t pixels = 0;
     };
-    Shown SignatureOf(const std::vector<DrawItem>& items) const;
+    // The exact signature given, the one in whole pixels added.
+    Shown SignatureOf(const std::vector<DrawItem>& items, std::uint64_t exact) const;
     // The frame's calls, item by item, into commands_.
     void Build(const std::vector<DrawItem>& items);
     void Finish_Frame();
@@ -147,7 +148,14 @@ private:
     void DrawControlMarks(const Image& image, const GameObject& object);
     Rect CanvasToPixels(const Rect& canvas_rect) const;
     static SDL_Rect PixelClip(const Rect& pixels);
-    void DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTextureCache::Picture* source = nullptr);
+    // `whole`: the quad is a filled part of that one.
+    void DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTextureCache::Picture* source = nullptr,
+                  const Placed* whole = nullptr);
+    static bool Upright(const Placed& quad);
+    // The quad's bounds in whole output pixels.
+    static SDL_Rect Snapped(const Placed& quad);
+    // Its part of the texture in whole texture pixels.
+    static SDL_Rect SourcePixels(const Placed& quad);
     void FillCanvasRect(const Rect& canvas_rect, const Color& color);
 
     SDL_Window* window_ = nullptr;

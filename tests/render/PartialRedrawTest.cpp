@@ -132,10 +132,9 @@ TEST_F(PartialRedraw, AMovingBarABlinkingSpriteAndACountdownMatchAWholeFrame) {
             partial += r.w * r.h < 640 * 360;
         }
     }
-    // About 0.4 of a pixel a frame: a frame that moves its end by no whole
-    // pixel is not drawn (one at a new width is drawn twice: scaled, then
-    // from the copy made at that width).
-    EXPECT_LT(drawn, 145);
+    // About 0.4 of a pixel a frame (63 whole pixels in 150 frames): a frame
+    // that moves its end by no whole pixel is not drawn.
+    EXPECT_LT(drawn, 80);
     EXPECT_GE(partial, drawn - 6) << "the blinks, the count and the row's move as parts too";
 }
 

@@ -119,9 +119,11 @@ bool Hands_Shown() {
         GameObject* hand = Shown("HandPa_Player" + std::to_string(seat));
         for (std::size_t i = 0; hand && i < hand->childCount(); ++i) {
             const GameObject* piece = hand->GetChild(i);
+            if (!piece->activeInHierarchy() || !piece->name().starts_with("Pa (")) {
+                continue; // a piece not shown: its picture is not read (this runs every frame)
+            }
             const std::string sprite = SceneDump::Sprite_Of(*piece).value_or("");
-            if (piece->activeInHierarchy() && piece->name().starts_with("Pa (") && !sprite.empty() &&
-                !sprite.ends_with(kFace_Down)) {
+            if (!sprite.empty() && !sprite.ends_with(kFace_Down)) {
                 return true;
             }
         }

@@ -10,9 +10,13 @@ HeadlessVoice::HeadlessVoice() : mic_(engine::HeadlessMicrophone::Install()), vo
 
 void HeadlessVoice::Frame(float seconds) {
     if (!mic_.IsRecording("")) {
-        mic_.SetInput(voice_); // the next recording hears it from its start
+        if (!ready_) {
+            mic_.SetInput(voice_); // the next recording hears it from its start
+            ready_ = true;         // once, not a copy of the hum every frame
+        }
         return;
     }
+    ready_ = false;
     mic_.Advance(seconds);
 }
 

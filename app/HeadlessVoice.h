@@ -27,6 +27,7 @@ public:
 private:
     engine::HeadlessMicrophone& mic_;
     std::vector<float> voice_;
+    bool ready_ = false; // the microphone has the hum from its start
 };
 
 } // namespace app

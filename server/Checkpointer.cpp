@@ -37,6 +37,14 @@ void Checkpointer::Request() {
     FWake.notify_one();
 }
 
+bool Checkpointer::Copy_All(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(FMutex);
+    const long target = FStarted + 1;
+    FWanted = true;
+    FWake.notify_one();
+    return FDone.wait_for(lock, timeout, [&] { return FLastComplete >= target || FStop; }) && !FStop;
+}
+
 int Checkpointer::Completed() {
     std::lock_guard lock(FMutex);
     return FCompleted;
@@ -50,6 +58,7 @@ void Checkpointer::Run() {
             return;
         }
         FWanted = false;
+        const long run = ++FStarted;
         lock.unlock();
         int logged = 0;
         int copied = 0;
@@ -57,7 +66,9 @@ void Checkpointer::Run() {
         lock.lock();
         if (rc == SQLITE_OK && logged >= 0 && copied == logged) {
             ++FCompleted;
+            FLastComplete = run;
         }
+        FDone.notify_all();
     }
 }
 

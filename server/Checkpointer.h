@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,10 @@ public:
 
     // Asks for a checkpoint soon; cheap, for a commit hook.
     void Request();
+    // Asks for a checkpoint and waits (at most `timeout`) until one that
+    // began after this call has copied the whole log; for a writer that must
+    // not add to the log meanwhile. False when the time ran out.
+    bool Copy_All(std::chrono::milliseconds timeout);
     // Checkpoints run so far that copied the whole log.
     int Completed();
 
@@ -32,9 +37,12 @@ private:
     sqlite3* FDb = nullptr;
     std::mutex FMutex;
     std::condition_variable FWake;
+    std::condition_variable FDone;
     bool FWanted = false;
     bool FStop = false;
     int FCompleted = 0;
+    long FStarted = 0;      // checkpoints begun
+    long FLastComplete = 0; // the number of the last that copied everything
     std::thread FThread;
 };
 

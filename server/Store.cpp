@@ -114,14 +114,16 @@ Store::Store(const std::filesystem::path& file) : FDb(Open(file)) {
     }
 }
 
-int Store::OnCommit(void* self, sqlite3* db, const char* name, int pages) {
+int Store::OnCommit(void* self, sqlite3* /*db*/, const char* /*name*/, int pages) {
     if (pages >= kBehindPages) {
         // Commits that follow each other without a pause leave the other
         // thread no moment in which the whole log is copied (only then does
-        // the log start again from its beginning): this commit copies it, as
-        // SQLite's own commits would, so that the log stays bounded. A
-        // checkpoint running on the other thread makes this one return at once.
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // the log start again from its beginning): this commit waits for a
+        // whole copy, adding nothing to the log meanwhile (this is the one
+        // connection that writes), so that the log stays bounded. (A copy of
+        // its own here found the other thread's running, returned at once,
+        // and the log grew with every commit.)
+        static_cast<Store*>(self)->FCheckpointer->Copy_All(std::chrono::seconds(5));
     } else if (pages >= kCheckpointPages) {
         static_cast<Store*>(self)->FCheckpointer->Request();
     }

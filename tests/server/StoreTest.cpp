@@ -249,16 +249,21 @@ TEST_F(StoreTest, TheWriteAheadLogIsCopiedBackAwayFromTheCommits) {
             }
             return store.CheckpointsCompleted() >= n;
         };
-        write();
-        ASSERT_TRUE(checkpoints(1));
-        const auto size = std::filesystem::file_size(log);
-        write();
-        ASSERT_TRUE(checkpoints(2));
-        EXPECT_LT(std::filesystem::file_size(log), size * 3 / 2);
+        // A batch logs about 6,000 pages, commits back to back; the log is
+        // copied back and started again from its beginning as it goes: a
+        // commit waits for a whole copy once the log is 4,000 pages behind.
+        // However many batches are written, it stays within that (without
+        // reuse four batches would log 24,000 pages).
+        constexpr std::uintmax_t kBound = 4100 * (4096 + 24);
+        for (int batch = 1; batch <= 4; ++batch) {
+            write();
+            ASSERT_TRUE(checkpoints(batch)) << "batch " << batch;
+            EXPECT_LT(std::filesystem::file_size(log), kBound) << "batch " << batch;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(log));
     Store again(File());
-    EXPECT_EQ(again.MarqueeCount(), 2 * kLines);
+    EXPECT_EQ(again.MarqueeCount(), 4 * kLines);
 }
 
 } // namespace

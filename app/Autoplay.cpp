@@ -22,6 +22,7 @@
 #include "table/TWait_Join_Window.h"
 
 #include <array>
+#include <functional>
 
 namespace app {
 
@@ -74,6 +75,11 @@ bool Reachable(GameObject* object) {
 bool Usable(const GameObject* object) {
     const auto* control = object ? object->GetComponent<engine::Selectable>() : nullptr;
     return control && control->IsInteractable();
+}
+
+// The button of that name in a window on the screen; none without the window.
+GameObject* Button_Of(GameObject* window, std::string_view name) {
+    return window ? Shown(name, window) : nullptr;
 }
 
 std::string Text_Of(const GameObject* object) {
@@ -219,6 +225,22 @@ bool Autoplay::Settled(const GameObject& object) {
     return false;
 }
 
+bool Autoplay::Answer(GameObject* window, GameObject* button, double settle,
+                      const std::function<std::string()>& why) {
+    if (!window || !button) {
+        return false;
+    }
+    if (!Settled(*window)) {
+        return true;
+    }
+    if (const std::string unreached = ScriptDriver::Tap_Unreached(*button); !unreached.empty()) {
+        Hold_Off(unreached + " (to tap " + Path_Word(*button) + ")");
+        return true;
+    }
+    Tap(why(), *button, settle);
+    return true;
+}
+
 bool Autoplay::Chance(int percent) {
     return std::uniform_int_distribution<int>(0, 99)(random_) < percent;
 }
@@ -230,57 +252,37 @@ int Autoplay::Pick(int count) {
 // ---- Dialogs of every scene -------------------------------------------------------------------------
 
 bool Autoplay::Dialogs() {
-    if (GameObject* window = Window<TDiscount_Window>()) {
-        if (GameObject* retry = Shown(kRetry_Button, window)) {
-            if (!Settled(*window)) {
-                return true;
-            }
-            if (!Reachable(retry)) {
-                Hold_Off("the retry button is covered");
-                return true;
-            }
-            // A server that is down answers at once: the taps are spaced out.
+    GameObject* lost = Window<TDiscount_Window>();
+    // A server that is down answers at once: the taps are spaced out.
+    if (Answer(lost, Button_Of(lost, kRetry_Button), std::min(1.0 + (retries_ + 1) * 0.5, 4.0), [&] {
             ++retries_;
-            Tap("the connection is lost: " + Text_Of(Shown("Retry_Button_Text", window)) + " (try " +
-                    std::to_string(retries_) + ")",
-                *retry, std::min(1.0 + retries_ * 0.5, 4.0));
-            return true;
-        }
+            return "the connection is lost: " + Text_Of(Shown("Retry_Button_Text", lost)) + " (try " +
+                   std::to_string(retries_) + ")";
+        })) {
+        return true;
     }
-    if (GameObject* login = Window<TLogin_Window>()) {
-        if (GameObject* guest = Shown(kGuest_Button, login)) {
-            if (!Settled(*login)) {
-                return true;
-            }
-            Tap("the sign-in window: play as a guest", *guest, 1.0);
-            return true;
-        }
+    GameObject* login = Window<TLogin_Window>();
+    if (Answer(login, Button_Of(login, kGuest_Button), 1.0,
+               [] { return std::string("the sign-in window: play as a guest"); })) {
+        return true;
     }
     if (Message()) {
         return true;
     }
-    if (GameObject* notice = Window<TNoService_Window>()) {
-        // Too few chips for the area: a second button asks for free chips;
-        // a notice with one button (sent away from the table) is only read.
-        GameObject* free = Shown(kCancel_Button, notice);
-        if (GameObject* button = free ? free : Shown(kOK_Button, notice)) {
-            if (!Settled(*notice)) {
-                return true;
-            }
-            Tap("the notice \"" + Text_Of(Shown("Message_Text", notice)) +
-                    "\": " + (free ? "free chips" : "close"),
-                *button, 1.0);
-            return true;
-        }
+    // Too few chips for the area: a second button asks for free chips; a
+    // notice with one button (sent away from the table) is only read.
+    GameObject* notice = Window<TNoService_Window>();
+    GameObject* free = Button_Of(notice, kCancel_Button);
+    if (Answer(notice, free ? free : Button_Of(notice, kOK_Button), 1.0, [&] {
+            return "the notice \"" + Text_Of(Shown("Message_Text", notice)) +
+                   "\": " + (free ? "free chips" : "close");
+        })) {
+        return true;
     }
-    if (GameObject* gift = Window<TFreeChip_Window>()) {
-        if (GameObject* ok = Shown(kOK_Button, gift)) {
-            if (!Settled(*gift)) {
-                return true;
-            }
-            Tap("free chips: " + Text_Of(Shown("Message_Text", gift)), *ok, 1.0);
-            return true;
-        }
+    GameObject* gift = Window<TFreeChip_Window>();
+    if (Answer(gift, Button_Of(gift, kOK_Button), 1.0,
+               [&] { return "free chips: " + Text_Of(Shown("Message_Text", gift)); })) {
+        return true;
     }
     if (Window<TBusy_Window>()) {
         queued_.push_back("wait 0.25"); // the answer is on its way
@@ -303,15 +305,9 @@ bool Autoplay::Message() {
                      : text.find(kLeave_Game) != std::string::npos ? false
                                                                    : true;
     GameObject* answer = yes && ok ? ok : cancel ? cancel : ok;
-    if (!answer) {
-        return false;
-    }
-    if (!Settled(*window)) {
-        return true;
-    }
-    Tap("the message \"" + text + "\": " + Text_Of(answer->FindChild(answer->name() + "_Text")), *answer,
-        1.0);
-    return true;
+    return Answer(window, answer, 1.0, [&] {
+        return "the message \"" + text + "\": " + Text_Of(answer->FindChild(answer->name() + "_Text"));
+    });
 }
 
 // ---- The title scene --------------------------------------------------------------------------------
@@ -320,25 +316,18 @@ bool Autoplay::Title() {
     if (engine::SceneManager::Active().name() != "Title") {
         return false;
     }
-    if (GameObject* board = Window<TLeaderBoard_Window>()) {
-        if (GameObject* close = Shown(kClose_Button, board)) {
-            if (!Settled(*board)) {
-                return true;
-            }
-            Tap("the leaderboard: close", *close, 1.0);
-            return true;
-        }
+    GameObject* board = Window<TLeaderBoard_Window>();
+    if (Answer(board, Button_Of(board, kClose_Button), 1.0,
+               [] { return std::string("the leaderboard: close"); })) {
+        return true;
     }
-    if (GameObject* options = Window<TOptions_Window>()) {
-        if (GameObject* ok = Shown(kOK_Button, options)) {
-            if (!Settled(*options)) {
-                return true;
-            }
+    GameObject* options = Window<TOptions_Window>();
+    if (Answer(options, Button_Of(options, kOK_Button), 1.0, [&] {
             Do("chips " + Text_Of(Shown("Chip_Text", options)) + " (the options window)", {});
             chips_read_ = true;
-            Tap("the options: close", *ok, 1.0);
-            return true;
-        }
+            return std::string("the options: close");
+        })) {
+        return true;
     }
     GameObject* title_window = Window<TTitle_Window>();
     if (!title_window) {
@@ -456,14 +445,10 @@ bool Autoplay::Table() {
             return true;
         }
     }
-    if (GameObject* options = Window<TOptions_Window>()) {
-        if (GameObject* ok = Shown(kOK_Button, options)) {
-            if (!Settled(*options)) {
-                return true;
-            }
-            Tap("the options at the table: close", *ok, 0.8);
-            return true;
-        }
+    GameObject* options = Window<TOptions_Window>();
+    if (Answer(options, Button_Of(options, kOK_Button), 0.8,
+               [] { return std::string("the options at the table: close"); })) {
+        return true;
     }
     return Menu() || Own_Turn() || Table_Extras();
 }

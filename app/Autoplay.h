@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ private:
     // screen for a moment since the last tap; until then queues that moment,
     // so that nothing is tapped while it is still moving in.
     bool Settled(const Object& object);
+    // How every dialog is answered: a window on the screen that shows the
+    // button is left to settle, then the button is tapped, with what `why`
+    // says then (asked for only when the tap is due and the button is not
+    // covered). False when the window or the button is not shown.
+    bool Answer(Object* window, Object* button, double settle, const std::function<std::string()>& why);
     bool Chance(int percent);
     int Pick(int count);
     bool Done() const { return settings_.games > 0 && games_played_ >= settings_.games; }

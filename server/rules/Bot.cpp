@@ -7,15 +7,6 @@ namespace server::rules {
 
 namespace {
 
-void removeCopies(std::vector<Piece>& v, Piece p, int n) {
-    for (int i = 0; i < n; ++i) {
-        auto it = std::find(v.begin(), v.end(), p);
-        if (it != v.end()) {
-            v.erase(it);
-        }
-    }
-}
-
 std::uint64_t key(const Counts& c, int slots, bool pairTaken) {
     std::uint64_t k = 0;
     for (Piece p = 1; p <= kKinds; ++p) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
@@ -52,6 +53,17 @@ inline Counts countsOf(std::span<const Piece> pieces) {
         }
     }
     return c;
+}
+
+// Takes up to n copies of p out of the pieces (fewer when there are fewer).
+inline void removeCopies(std::vector<Piece>& pieces, Piece p, int n) {
+    for (int i = 0; i < n; ++i) {
+        auto it = std::find(pieces.begin(), pieces.end(), p);
+        if (it == pieces.end()) {
+            return;
+        }
+        pieces.erase(it);
+    }
 }
 
 inline std::vector<Piece> piecesOf(const Counts& c) {

@@ -11,16 +11,7 @@ int countOf(const std::vector<Piece>& v, Piece p) {
 }
 
 void removeOne(std::vector<Piece>& v, Piece p) {
-    auto it = std::find(v.begin(), v.end(), p);
-    if (it != v.end()) {
-        v.erase(it);
-    }
-}
-
-void removeCopies(std::vector<Piece>& v, Piece p, int n) {
-    for (int i = 0; i < n; ++i) {
-        removeOne(v, p);
-    }
+    removeCopies(v, p, 1);
 }
 
 void sortHand(std::vector<Piece>& v) {

@@ -18,12 +18,6 @@ namespace server::test {
 
 namespace {
 
-constexpr int kPieces = 56;
-
-std::size_t Size(const TArray<int>& a) {
-    return a ? a->size() : 0;
-}
-
 // The events that replace the client's seats with the whole table.
 bool CarriesTable(TEventArgs::IDs id) {
     using IDs = TEventArgs::IDs;
@@ -177,9 +171,9 @@ void ClientAtTable::Check(IDs id) {
     if (!CarriesTable(id))
         return;
     if (id == IDs::Event_Start_Round) {
-        if (t.Chess_Idx != 28 || t.Chess_End != kPieces || t.PlayerNo != t.BankerNo())
+        if (t.Chess_Idx != 28 || t.Chess_End != TableInvariants::kPieces || t.PlayerNo != t.BankerNo())
             Fault(id, "not dealt from the front to the banker first");
-        if (Size(t.Dice_ary) != 3)
+        if (TableInvariants::Codes(t.Dice_ary).size() != 3)
             Fault(id, "not three dice");
         for (int face : TableInvariants::Codes(t.Dice_ary))
             if (face < 0 || face > 5)

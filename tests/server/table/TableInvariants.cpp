@@ -6,12 +6,7 @@ namespace server::test {
 
 namespace {
 
-constexpr int kPieces = 56;
 constexpr int kFaceDown = -1;
-
-std::size_t Size(const TArray<int>& a) {
-    return a ? a->size() : 0;
-}
 
 bool IsFace(int code) {
     return code >= 1 && code <= 14;
@@ -50,7 +45,7 @@ std::vector<std::string> TableInvariants::Faults(const std::vector<TCmd_Player>&
     }
     for (std::size_t i = 0; i < players.size(); ++i) {
         const auto& p = players[i];
-        if (Size(p.HuTai_ary) != 20 || Size(p.HuTai_Banker_ary) != 2)
+        if (Codes(p.HuTai_ary).size() != 20 || Codes(p.HuTai_Banker_ary).size() != 2)
             faults.push_back(Seat(i) + "scoring arrays of the wrong size");
         const auto& hand = Codes(p.HandPa_ary);
         const std::size_t melds = (p.PaSet0_Type != 0) + (p.PaSet1_Type != 0);

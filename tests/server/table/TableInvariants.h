@@ -10,6 +10,8 @@ namespace server::test {
 // What every table message must hold, as one recipient sees the table. The
 // table players of the tests check each message they get against these.
 struct TableInvariants {
+    static constexpr int kPieces = 56; // in the wall, the sea, the hands and the melds together
+
     // Four seats; the wall positions in order; 56 pieces in the wall, the
     // sea, the hands and the melds; every hand of its size; the own hand and
     // the melds face up, the other hands face down (a concealed four shows

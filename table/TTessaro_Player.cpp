@@ -129,7 +129,9 @@ TTessaro_Player* TTessaro_Player::Add(engine::GameObject& parent, int seat, Vec2
     engine::GameObject* root = UiKit::Node(parent, Seat_Name(seat), position, kSize);
     UiKit::Dress(*root, "Table/SeatPanel", UiKit::kFrame_Stand_In);
     root->AddComponent<engine::Button>();
-    Mark(*root, Names::Selected_Image, {0, 0}, {kSize.x + 30, kSize.y + 30}, "Table/Selected", UiKit::kGold);
+    // The turn's frame lies on the panel's own rim: the seats stand close together (the top seat just
+    // above the right one), and a frame around the panel reached over its neighbour's edge.
+    Mark(*root, Names::Selected_Image, {0, 0}, kSize, "Table/Selected", UiKit::kGold);
     TProFile_Image::Add(*root, Names::ProFile_Image, {-88, 0}, 100);
     Build_Texts(*root);
     // The banker and ready marks sit inside the top corners: nothing of a seat reaches past its panel,

@@ -1,9 +1,9 @@
 // The table scene's layout at a 16:9, a phone's 19.5:9 (also at a phone's
 // density, where the banner's band is higher) and a 4:3 screen, with every
 // hand full, every meld of four pieces and the banner strip shown: no seat
-// panel or control covers a piece, none covers another, no claim banner
-// covers the controls of the own turn, the top row and the seats with their
-// marks lie below the banner, and everything lies on the screen.
+// panel, turn frame or control covers a piece, none covers another, no claim
+// banner covers the controls of the own turn, the top row and the seats with
+// their marks lie below the banner, and everything lies on the screen.
 #include "../shell/ShellFixture.h"
 
 #include "engine/RectTransform.h"
@@ -98,6 +98,14 @@ protected:
         TAD_Image::Instance()->Show();
     }
 
+    // The screen of that shape with the table filled and laid out: the canvas's size.
+    static engine::Vec2 Full_Table_On(const Shape& shape) {
+        H::SetScreen(shape.width, shape.height, shape.dpi);
+        Fill_Table();
+        H::Step();
+        return engine::SceneManager::CanvasSize();
+    }
+
     static GameObject* Object(const std::string& name) {
         GameObject* object = engine::SceneManager::Active().Canvas()->FindChild(name);
         EXPECT_TRUE(object) << name;
@@ -152,10 +160,7 @@ protected:
 TEST_F(TableLayoutTest, NoSeatPanelOrControlCoversAPieceOrAnotherAndAllLieOnTheScreen) {
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(Shape_Name(shape));
-        H::SetScreen(shape.width, shape.height, shape.dpi);
-        Fill_Table();
-        H::Step();
-        const engine::Vec2 canvas = engine::SceneManager::CanvasSize();
+        const engine::Vec2 canvas = Full_Table_On(shape);
         const std::vector<Placed> pieces = Pieces();
         ASSERT_EQ(pieces.size(), 4u * (8 + 4 + 4));
         const std::vector<Placed> controls = Panels_And_Controls();
@@ -189,9 +194,7 @@ TEST_F(TableLayoutTest, EverySeatWithItsMarksAndScoreLiesBelowTheBannerStrip) {
                            TTessaro_Player::Names::TenPa_Image, TTessaro_Player::Names::Add_Score_Text};
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(Shape_Name(shape));
-        H::SetScreen(shape.width, shape.height, shape.dpi);
-        Fill_Table();
-        H::Step();
+        Full_Table_On(shape);
         const Rect strip = Place(TAD_Image::kLookup_Name).rect;
         for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s) {
             const Placed seat = Place(TTessaro_Player::Seat_Name(s));
@@ -201,6 +204,32 @@ TEST_F(TableLayoutTest, EverySeatWithItsMarksAndScoreLiesBelowTheBannerStrip) {
                 EXPECT_TRUE(Within(at, seat.rect))
                     << seat.name << "/" << mark << at << " outside" << seat.rect;
             }
+        }
+    }
+}
+
+// The blinking frame of the seat whose turn it is lies wholly on the screen, over no other seat's panel,
+// no piece and none of the top controls, so the turn reads as that seat's alone.
+TEST_F(TableLayoutTest, EverySeatsSelectionFrameStaysWithinItsOwnArea) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(Shape_Name(shape));
+        const engine::Vec2 canvas = Full_Table_On(shape);
+        for (int s = 0; s < TTessaro_Player::kSeat_Count; ++s) {
+            auto* seat = Object(TTessaro_Player::Seat_Name(s))->GetComponent<TTessaro_Player>();
+            seat->Selected(true);
+            const Placed frame{"seat " + std::to_string(s) + " frame",
+                               seat->Selected_Image->rectTransform()->CanvasRect()};
+            seat->Selected(false);
+            EXPECT_TRUE(Inside(frame.rect, canvas)) << frame.name << frame.rect;
+            std::vector<Placed> others = Pieces();
+            for (int o = 0; o < TTessaro_Player::kSeat_Count; ++o)
+                if (o != s)
+                    others.push_back(Place(TTessaro_Player::Seat_Name(o)));
+            for (const char* name : kTop_Row)
+                others.push_back(Place(name));
+            for (const Placed& other : others)
+                EXPECT_FALSE(Overlap(frame.rect, other.rect))
+                    << frame.name << frame.rect << " covers " << other.name << other.rect;
         }
     }
 }

@@ -20,10 +20,12 @@ void Game_Windows::Register() {
             panel->Show(user, voice_url);
     };
     TTitle_Window::Add_Talk_Button = [](engine::GameObject& root) {
-        // In the bottom right corner of the screen, whatever its shape.
-        UiKit::Pin(
-            *TVoice_Button::Add(root, "Talk_Button", TTitle_Window::kTalk_Button_Position)->gameObject(),
-            {1, 0});
+        // In the bottom right corner of the screen, whatever its shape; its hint beside it, in the band
+        // below the area tiles (above the button it lay over the rich players' tile).
+        UiKit::Pin(*TVoice_Button::Add(root, "Talk_Button", TTitle_Window::kTalk_Button_Position,
+                                       TVoice_Button::Hint_Place::Beside)
+                        ->gameObject(),
+                   {1, 0});
     };
 }
 

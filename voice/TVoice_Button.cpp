@@ -12,8 +12,8 @@
 
 #include <cmath>
 
-TVoice_Button* TVoice_Button::Add(engine::GameObject& parent, const std::string& name,
-                                  engine::Vec2 position) {
+TVoice_Button* TVoice_Button::Add(engine::GameObject& parent, const std::string& name, engine::Vec2 position,
+                                  Hint_Place hint) {
     auto* image = UiKit::Picture(parent, name, position, {96, 96}, "UI/Voice/TalkButton", UiKit::kGold);
     engine::GameObject& obj = *image->gameObject();
     obj.AddComponent<engine::Button>()->targetGraphic = image;
@@ -22,8 +22,11 @@ TVoice_Button* TVoice_Button::Add(engine::GameObject& parent, const std::string&
         UiKit::Picture(obj, Names::Voice_Busy_Image, {0, 0}, {96, 96}, "UI/Voice/Busy", {0, 0, 0, 0.5f});
     busy->type = engine::Image::Type::Filled;
     busy->raycastTarget = false;
-    // The bubble's art says "hold to talk"; its tip points down at the button.
-    UiKit::Picture(obj, Names::Chat_Info_Image, {-82, 82}, {220, 64}, "UI/Voice/ChatInfo",
+    // The bubble's art says "hold to talk". Beside the button it lies a little low, so that it keeps
+    // within the button's bottom half and below what stands left of the button's top.
+    const bool beside = hint == Hint_Place::Beside;
+    UiKit::Picture(obj, Names::Chat_Info_Image, beside ? engine::Vec2{-160, -30} : engine::Vec2{-82, 82},
+                   {220, 64}, beside ? "UI/Voice/ChatInfoBeside" : "UI/Voice/ChatInfo",
                    UiKit::kFrame_Stand_In)
         ->raycastTarget = false;
     return obj.AddComponent<TVoice_Button>();

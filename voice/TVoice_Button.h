@@ -21,8 +21,14 @@ public:
     static constexpr const char* kHint_Preference = "Chat_Info_Image";
     static constexpr float kHint_Seconds = 10;
 
+    // Where the hint bubble stands: above the button, its tip pointing down at
+    // it, or beside it on its left, the tip pointing right (where the space
+    // above the button is taken).
+    enum class Hint_Place { Above, Beside };
+
     // The button `name` under parent with its busy image and hint bubble.
-    static TVoice_Button* Add(engine::GameObject& parent, const std::string& name, engine::Vec2 position);
+    static TVoice_Button* Add(engine::GameObject& parent, const std::string& name, engine::Vec2 position,
+                              Hint_Place hint = Hint_Place::Above);
 
     engine::Button* Self_Button = nullptr;
     engine::Image* Voice_Busy_Image = nullptr;

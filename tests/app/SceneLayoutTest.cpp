@@ -5,6 +5,7 @@
 
 #include "app/Game_Windows.h"
 #include "app/ShellPreview.h"
+#include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,16 @@ GameObject* Lookup(GameObject& from, const std::string& name) {
         if (GameObject* found = Lookup(*from.GetChild(i), name))
             return found;
     return nullptr;
+}
+
+// Every object with a button under `from` (a button's own parts are not counted again).
+void Buttons_Under(GameObject& from, std::vector<GameObject*>& out) {
+    if (from.GetComponent<engine::Button>()) {
+        out.push_back(&from);
+        return;
+    }
+    for (std::size_t i = 0; i < from.childCount(); ++i)
+        Buttons_Under(*from.GetChild(i), out);
 }
 
 // Where an object keeps to: the point of its rectangle and of the canvas at
@@ -151,6 +163,37 @@ TEST_F(SceneLayout, BackgroundsCoverTheWholeCanvasWithoutDistortion) {
             if (std::string(p.object) == "BackGround_Image") { // a picture, not a frame: its own shape
                 EXPECT_NEAR(r.width / r.height, 16.0f / 9.0f, 0.001f);
             }
+        }
+    }
+}
+
+// The talk button's hint, shown for the lobby's first seconds, lies over none of the lobby's tiles or
+// buttons (the talk button's own included) and lies on the screen, so none is hidden or hard to reach
+// while it shows.
+TEST_F(SceneLayout, TheTalkButtonsHintInTheLobbyCoversNoTileOrButton) {
+    for (const auto& [width, height] : {std::pair{1280, 720}, {2340, 1080}, {1024, 768}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const Rect hint = On_Screen({"Title", "Chat_Info_Image", {}}, width, height);
+        const Vec2 size = engine::SceneManager::CanvasSize();
+        EXPECT_TRUE(hint.x >= 0 && hint.y >= 0 && hint.x + hint.width <= size.x &&
+                    hint.y + hint.height <= size.y)
+            << "the hint lies on the screen";
+        GameObject& canvas = *engine::SceneManager::Active().Canvas();
+        std::vector<GameObject*> covered;
+        for (const char* part : {"Top_Bar", "TLobby_Plane"})
+            if (GameObject* from = Lookup(canvas, part))
+                Buttons_Under(*from, covered);
+        EXPECT_GE(covered.size(), 10u) << "the top bar's seven buttons and the three area tiles";
+        covered.push_back(Lookup(canvas, "Talk_Button"));
+        for (GameObject* object : covered) {
+            ASSERT_TRUE(object);
+            const Rect r = object->rectTransform()->CanvasRect();
+            const float w = std::min(hint.x + hint.width, r.x + r.width) - std::max(hint.x, r.x);
+            const float h = std::min(hint.y + hint.height, r.y + r.height) - std::max(hint.y, r.y);
+            EXPECT_FALSE(w > 0.5f && h > 0.5f)
+                << "the hint (" << hint.x << ", " << hint.y << " " << hint.width << " x " << hint.height
+                << ") covers " << object->name() << " (" << r.x << ", " << r.y << " " << r.width << " x "
+                << r.height << ")";
         }
     }
 }

@@ -221,15 +221,22 @@ def voice_window():
     return k.finish(im)
 
 
-def chat_info():
+def chat_info(beside=False):
+    """The talk button's hint: a bubble above the button with its tip pointing down at it, or beside
+    it (to its left) with the tip pointing right."""
     w, h = 220 * SCALE, 64 * SCALE
     im = k.canvas(w, h)
     W, H = im.size
     d = ImageDraw.Draw(im)
-    d.rounded_rectangle((0, 0, W - 1, H * 0.78), radius=H * 0.2, fill=(255, 250, 210, 255),
-                        outline=(200, 140, 40, 255), width=int(H * 0.04))
-    d.polygon([(W * 0.78, H * 0.74), (W * 0.9, H * 0.74), (W * 0.88, H)], fill=(200, 140, 40, 255))
-    draw_text_centered(d, (W / 2, H * 0.39), "按住說話", font("sans-bold", int(H * 0.34)), (120, 60, 10, 255))
+    body = (0, H * 0.11, W * 0.92, H * 0.89) if beside else (0, 0, W - 1, H * 0.78)
+    d.rounded_rectangle(body, radius=H * 0.2, fill=(255, 250, 210, 255), outline=(200, 140, 40, 255),
+                        width=int(H * 0.04))
+    if beside:
+        d.polygon([(W * 0.91, H * 0.36), (W * 0.91, H * 0.64), (W - 1, H * 0.5)], fill=(200, 140, 40, 255))
+    else:
+        d.polygon([(W * 0.78, H * 0.74), (W * 0.9, H * 0.74), (W * 0.88, H)], fill=(200, 140, 40, 255))
+    centre = ((body[0] + body[2]) / 2, (body[1] + body[3]) / 2) if beside else (W / 2, H * 0.39)
+    draw_text_centered(d, centre, "按住說話", font("sans-bold", int(H * 0.34)), (120, 60, 10, 255))
     return k.finish(im)
 
 
@@ -401,6 +408,8 @@ def generate(root, cat):
     cat.add("sprite", "UI/Voice/Window", "TVoice_Window.Border_Object")
     save_png(chat_info(), root, "UI/Voice/ChatInfo")
     cat.add("sprite", "UI/Voice/ChatInfo", "TVoice_Button.Chat_Info_Image")
+    save_png(chat_info(beside=True), root, "UI/Voice/ChatInfoBeside")
+    cat.add("sprite", "UI/Voice/ChatInfoBeside", "TVoice_Button.Chat_Info_Image (beside the button)")
     save_png(voice_busy(), root, "UI/Voice/Busy")
     cat.add("sprite", "UI/Voice/Busy", "TVoice_Button.Voice_Busy_Image")
     save_png(how_to_play(), root, "UI/HowToPlay")

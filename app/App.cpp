@@ -281,6 +281,7 @@ private:
             const auto frame_start = App::Clock::now();
             const double cpu_start = Thread_Cpu_Ms();
             frame_draw_ = {};
+            frame_drew_ = false;
             if (Fixed_Clock()) {
                 // Offscreen runs keep the game's clock: every frame is 1/60 s.
                 engine::Loop::RunFrame(kFrame, kFrame);
@@ -319,7 +320,8 @@ private:
         char text[128];
         std::snprintf(text, sizeof text, "Slow frame %d: %.2f ms (drawing %.2f ms, main thread CPU %.2f ms)",
                       frames_, ms, Milliseconds(frame_draw_), Thread_Cpu_Ms() - cpu_start);
-        engine::Debug::Log(std::string(text) + (notes.empty() ? "" : ": " + notes));
+        const std::string drew = frame_drew_ ? "; drawn " + renderer_->drawStats().Text() : "";
+        engine::Debug::Log(std::string(text) + (notes.empty() ? "" : ": " + notes) + drew);
     }
 
     // After each game the autoplay counts, what the client holds in memory.
@@ -381,6 +383,7 @@ private:
             return; // the window shows this frame already
         }
         const auto drawn = App::Clock::now();
+        frame_drew_ = true;
         draw_time_ += drawn - begin;
         frame_draw_ += drawn - begin;
         ++drawn_;
@@ -452,6 +455,7 @@ private:
     bool failed_ = false;
     App::Clock::duration draw_time_{};
     App::Clock::duration frame_draw_{}; // of the frame being run
+    bool frame_drew_ = false;           // ... and whether it drew
 };
 
 } // namespace

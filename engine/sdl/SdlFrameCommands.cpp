@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace engine {
 
@@ -48,6 +49,14 @@ SDL_Rect Covering(float x0, float y0, float x1, float y1) {
 bool Whole(const SDL_FRect& r) {
     return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.w == std::floor(r.w) &&
            r.h == std::floor(r.h);
+}
+
+bool OneToOne(const SDL_Rect& part, const SDL_FRect& at) {
+    return Whole(at) && static_cast<float>(part.w) == at.w && static_cast<float>(part.h) == at.h;
+}
+
+long long Area(const SDL_Rect& r) {
+    return Empty(r) ? 0 : static_cast<long long>(r.w) * r.h;
 }
 
 void SetClip(SDL_Renderer* renderer, const SDL_Rect& clip) {
@@ -136,9 +145,7 @@ void SdlFrameCommands::Copy(SDL_Texture* texture, const SDL_Rect& part, const SD
     op.flip = flip;
     // A stretched copy starts its sampling at the clip's edge: only one pixel
     // for pixel (flipped or not) comes out the same when clipped anywhere.
-    const bool one_to_one =
-        Whole(at) && static_cast<float>(part.w) == at.w && static_cast<float>(part.h) == at.h;
-    Add(op, Covering(at.x, at.y, at.x + at.w, at.y + at.h), !one_to_one);
+    Add(op, Covering(at.x, at.y, at.x + at.w, at.y + at.h), !OneToOne(part, at));
 }
 
 void SdlFrameCommands::Geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertex_count,
@@ -190,6 +197,7 @@ void SdlFrameCommands::Index_Kept() {
 
 std::optional<SDL_Rect> SdlFrameCommands::Changed() const {
     if (!kept_valid_) {
+        whole_why_ = "(nothing kept)";
         return std::nullopt;
     }
     matched_.assign(kept_.items.size(), 0);
@@ -203,6 +211,7 @@ std::optional<SDL_Rect> SdlFrameCommands::Changed() const {
         }
         const int at = static_cast<int>(k - kept_.items.data());
         if (at < last || matched_[static_cast<std::size_t>(at)]) {
+            whole_why_ = "(drawn in another order)";
             return std::nullopt; // drawn in another order: what covers what may differ anywhere
         }
         last = at;
@@ -255,7 +264,50 @@ void SdlFrameCommands::Execute(SDL_Renderer* renderer, const Op& op) const {
     }
 }
 
+std::string SdlFrameCommands::Stats::Text() const {
+    const auto mpx = [](long long pixels) { return static_cast<double>(pixels) / 1e6; };
+    char text[256];
+    const int n =
+        whole ? std::snprintf(text, sizeof text, "whole%s%s", why.empty() ? "" : " ", why.c_str())
+              : std::snprintf(text, sizeof text, "partial %dx%d at %d,%d", area.w, area.h, area.x, area.y);
+    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
+                  ": %d items, %d exact copies (%.2f Mpx), %d stretched (%.2f Mpx), %d triangle sets, "
+                  "fills %.2f Mpx, blended %.2f Mpx, tinted or faded %.2f Mpx",
+                  items, exact, mpx(exact_pixels), stretched, mpx(stretched_pixels), triangles,
+                  mpx(filled_pixels), mpx(blended_pixels), mpx(modulated_pixels));
+    return text;
+}
+
+void SdlFrameCommands::Count(const Op& op, const SDL_Rect& clip) {
+    if (op.kind == Kind::Geometry) {
+        ++stats_.triangles;
+        return;
+    }
+    const long long pixels =
+        Area(Intersection(clip, Covering(op.at.x, op.at.y, op.at.x + op.at.w, op.at.y + op.at.h)));
+    if (op.kind == Kind::Fill) {
+        stats_.filled_pixels += pixels;
+        stats_.blended_pixels += op.color.a < 255 ? pixels : 0;
+        return;
+    }
+    if (OneToOne(op.part, op.at)) {
+        ++stats_.exact;
+        stats_.exact_pixels += pixels;
+    } else {
+        ++stats_.stretched;
+        stats_.stretched_pixels += pixels;
+    }
+    stats_.blended_pixels += op.blend ? pixels : 0;
+    const SDL_Color& c = op.color;
+    stats_.modulated_pixels += (c.r & c.g & c.b & c.a) != 255 ? pixels : 0;
+}
+
 void SdlFrameCommands::Run(SDL_Renderer* renderer, const SDL_Rect* area) {
+    stats_ = Stats{};
+    stats_.whole = area == nullptr;
+    if (area) {
+        stats_.area = *area;
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     if (area) {
         SDL_RenderSetClipRect(renderer, area);
@@ -275,8 +327,11 @@ void SdlFrameCommands::Run(SDL_Renderer* renderer, const SDL_Rect* area) {
             clip = wanted;
             SetClip(renderer, wanted);
         }
+        ++stats_.items;
         for (int i = 0; i < d.op_count; ++i) {
-            Execute(renderer, now_.ops[static_cast<std::size_t>(d.first_op + i)]);
+            const Op& op = now_.ops[static_cast<std::size_t>(d.first_op + i)];
+            Count(op, wanted);
+            Execute(renderer, op);
         }
     }
     SDL_RenderSetClipRect(renderer, nullptr);

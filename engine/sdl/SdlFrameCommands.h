@@ -20,6 +20,7 @@
 #include <SDL_render.h>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,23 @@ namespace engine {
 
 class SdlFrameCommands {
 public:
+    // What the last Run drew, for a slow frame's note.
+    struct Stats {
+        bool whole = true; // all of the output, or only `area`
+        std::string why;   // why all of it, when the caller says
+        SDL_Rect area{0, 0, 0, 0};
+        int items = 0;     // items with a call within the area
+        int exact = 0;     // copies one pixel for pixel
+        int stretched = 0; // copies scaled as they are drawn
+        int triangles = 0; // rotated pictures, radial fills
+        long long exact_pixels = 0;
+        long long stretched_pixels = 0;
+        long long blended_pixels = 0;   // of copies and fills mixed with what lies under them
+        long long modulated_pixels = 0; // of copies tinted or faded as they are drawn
+        long long filled_pixels = 0;
+        // "partial 420x310 at 100,200: 57 items, 12 exact copies (0.31 Mpx), ..."
+        std::string Text() const;
+    };
     // Starts a new frame, keeping the one in the output.
     void Begin();
     // The item that the calls after this draw, clipped to `clip`.
@@ -41,6 +59,8 @@ public:
     // none; nothing when the whole output is to be drawn (the order of the
     // items changed, or nothing is kept).
     std::optional<SDL_Rect> Changed() const;
+    // Why the last Changed() gave nothing.
+    const char* wholeWhy() const { return whole_why_; }
     // Draws the new frame (all of it, or only within `area`) and keeps it.
     void Run(SDL_Renderer* renderer, const SDL_Rect* area = nullptr);
     // The new frame is what the output shows already: it is kept undrawn.
@@ -49,6 +69,8 @@ public:
     void Forget() { kept_valid_ = false; }
 
     std::size_t items() const { return now_.items.size(); }
+    const Stats& stats() const { return stats_; }
+    Stats& stats() { return stats_; }
 
 private:
     enum class Kind : std::uint8_t { Fill, Copy, Geometry };
@@ -85,6 +107,7 @@ private:
     void Add(const Op& op, const SDL_Rect& touched, bool whole);
     void Hash(const void* data, std::size_t size);
     void Execute(SDL_Renderer* renderer, const Op& op) const;
+    void Count(const Op& op, const SDL_Rect& clip);
     // The kept frame's index of each item id, sorted by id.
     void Index_Kept();
     const Drawn* Kept_Of(const void* id) const;
@@ -96,6 +119,8 @@ private:
     bool kept_valid_ = false;
     std::vector<std::pair<const void*, int>> kept_index_;
     mutable std::vector<std::uint8_t> matched_; // Changed(): the kept items met again
+    Stats stats_;
+    mutable const char* whole_why_ = "";
 };
 
 } // namespace engine

@@ -21,6 +21,7 @@
 #include <SDL.h>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -201,8 +202,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const WindowOptions& opti
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, nullptr, renderer, std::move(font)));
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height, SdlFonts::Face font) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height, SdlFonts::Face font,
+                                                          std::uint32_t format) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
     if (!surface) {
         Debug::Log(std::string("Renderer: no surface: ") + SDL_GetError());
         return nullptr;
@@ -221,8 +223,11 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer*
     : window_(window), surface_(surface), renderer_(renderer), fonts_(std::move(font)) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    texts_ = std::make_unique<SdlTextCache>(renderer_, fonts_);
-    pictures_ = std::make_unique<SdlTextureCache>(renderer_);
+    // A window's surface (RGB on X11) takes ARGB pictures without converting.
+    const std::uint32_t format =
+        surface_ ? surface_->format->format : static_cast<std::uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+    texts_ = std::make_unique<SdlTextCache>(renderer_, fonts_, format);
+    pictures_ = std::make_unique<SdlTextureCache>(renderer_, format);
     if (!fonts_.Valid()) {
         Debug::Log("Renderer: no CJK font, texts are not drawn");
     }
@@ -328,6 +333,11 @@ bool SdlRenderer::DrawChanged() {
     } else {
         commands_.Run(renderer_);
         redrawn_ = {0, 0, width(), height()};
+        char why[64];
+        if (changed) {
+            std::snprintf(why, sizeof why, "(%dx%d changed)", changed->w, changed->h);
+        }
+        commands_.stats().why = changed ? why : same_output ? commands_.wholeWhy() : "(the output changed)";
     }
     Finish_Frame();
     return drew;

@@ -26,6 +26,7 @@
 #include "engine/sdl/SdlFrameCommands.h"
 #include "engine/sdl/SdlTextureCache.h"
 
+#include <SDL_pixels.h>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -70,7 +71,10 @@ public:
     // A window (SDL video must be initialised); none, with the reason in the
     // debug log, when no window can be made.
     static std::unique_ptr<SdlRenderer> CreateWindow(const WindowOptions& options, SdlFonts::Face font);
-    static std::unique_ptr<SdlRenderer> CreateOffscreen(int width, int height, SdlFonts::Face font);
+    // Its pictures are made in the surface's format (the default draws
+    // fastest in SDL's software renderer; another is for comparing).
+    static std::unique_ptr<SdlRenderer> CreateOffscreen(int width, int height, SdlFonts::Face font,
+                                                        std::uint32_t format = SDL_PIXELFORMAT_ARGB8888);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -117,6 +121,8 @@ public:
     // The pixels the last drawing DrawChanged did covered (all of the output,
     // or the part that changed).
     SDL_Rect redrawn() const { return redrawn_; }
+    // What the last drawing Draw or DrawChanged did.
+    const SdlFrameCommands::Stats& drawStats() const { return commands_.stats(); }
     const SdlTextureCache& pictures() const { return *pictures_; }
     SdlTextureCache& pictures() { return *pictures_; }
     const SdlTextCache& texts() const { return *texts_; }

@@ -2,6 +2,7 @@
 
 #include "engine/FrameNotes.h"
 #include "engine/sdl/SdlFonts.h"
+#include "engine/sdl/SdlTextureCache.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -297,13 +298,12 @@ const SdlTextCache::Block* SdlTextCache::Get(const Text& text, float pixel_scale
     block.last_used = frame;
     const FrameNotes::Timed noted("text rendered");
     if (SDL_Surface* surface = Render(text, pixel_scale, wrap_width)) {
-        block.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        block.texture = SdlTextureCache::MakeTexture(renderer_, format_,
+                                                     static_cast<const std::uint8_t*>(surface->pixels),
+                                                     surface->w, surface->h, surface->pitch);
         block.width = surface->w;
         block.height = surface->h;
         SDL_FreeSurface(surface);
-        if (block.texture) {
-            SDL_SetTextureBlendMode(block.texture, SDL_BLENDMODE_BLEND);
-        }
     }
     auto& stored = blocks_[key] = block;
     return stored.texture ? &stored : nullptr;

@@ -2,6 +2,9 @@
 
 #include "engine/Text.h"
 
+#include <SDL_pixels.h>
+#include <cstdint>
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,7 +33,9 @@ public:
         int last_used = 0;
     };
 
-    SdlTextCache(SDL_Renderer* renderer, SdlFonts& fonts) : renderer_(renderer), fonts_(fonts) {}
+    // Blocks become textures of `format` (the output's).
+    SdlTextCache(SDL_Renderer* renderer, SdlFonts& fonts, std::uint32_t format = SDL_PIXELFORMAT_ARGB8888)
+        : renderer_(renderer), fonts_(fonts), format_(format) {}
     ~SdlTextCache();
     SdlTextCache(const SdlTextCache&) = delete;
     SdlTextCache& operator=(const SdlTextCache&) = delete;
@@ -50,6 +55,7 @@ public:
 private:
     SDL_Renderer* renderer_;
     SdlFonts& fonts_;
+    std::uint32_t format_;
     std::unordered_map<std::string, Block> blocks_;
 };
 

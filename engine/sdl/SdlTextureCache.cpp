@@ -253,13 +253,11 @@ bool SdlTextureCache::Upload(Entry& entry, const Texture& pixels) {
     if (pixels.width <= 0 || pixels.height <= 0) {
         return false;
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                             pixels.width, pixels.height);
+    SDL_Texture* texture =
+        MakeTexture(renderer_, format_, pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4);
     if (!texture) {
         return false;
     }
-    SDL_UpdateTexture(texture, nullptr, pixels.rgba.data(), pixels.width * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     entry.picture.texture = texture;
     entry.picture.width = pixels.width;
@@ -267,6 +265,24 @@ bool SdlTextureCache::Upload(Entry& entry, const Texture& pixels) {
     entry.picture.opaque = Opaque(pixels);
     DropCopies(entry.picture.key); // made from the old upload
     return true;
+}
+
+SDL_Texture* SdlTextureCache::MakeTexture(SDL_Renderer* renderer, std::uint32_t format,
+                                          const std::uint8_t* rgba, int width, int height, int pitch) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!texture) {
+        return nullptr;
+    }
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(texture, nullptr, rgba, pitch);
+    } else {
+        std::vector<std::uint8_t> converted(static_cast<std::size_t>(width) * height * 4);
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, format, converted.data(),
+                          width * 4);
+        SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4);
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
 }
 
 SDL_Texture* SdlTextureCache::ScaledCopy(const Picture& picture, const SDL_Rect& from, int width, int height,
@@ -322,11 +338,7 @@ void SdlTextureCache::Install_Copies() {
         }
         Copy& copy = it->second;
         const int width = done.pixels.width, height = done.pixels.height;
-        copy.texture =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
-        if (copy.texture) {
-            SDL_UpdateTexture(copy.texture, nullptr, done.pixels.rgba.data(), width * 4);
-        }
+        copy.texture = MakeTexture(renderer_, format_, done.pixels.rgba.data(), width, height, width * 4);
         copy.width = width;
         copy.height = height;
     }

@@ -16,6 +16,10 @@
 // every frame (PictureCopier makes them, in the background when asked to:
 // then the picture is scaled as it is drawn until its copy is there).
 //
+// Textures are made in the output's pixel format (SDL's software renderer
+// draws a picture of another format, or one tinted or faded, pixel by pixel
+// through its slowest path: three times the time for the same pixels).
+//
 // The uploads and the copies together are held within a budget: past it,
 // those drawn longest ago go (not those of the frame being drawn) and are
 // made again when they show again, so that memory follows the screens in
@@ -28,6 +32,8 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/sdl/PictureCopier.h"
+
+#include <SDL_pixels.h>
 
 #include <filesystem>
 #include <map>
@@ -62,7 +68,8 @@ public:
 
     static constexpr std::size_t kDefaultBudget = 40u << 20; // bytes of uploads and copies
 
-    explicit SdlTextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit SdlTextureCache(SDL_Renderer* renderer, std::uint32_t format = SDL_PIXELFORMAT_ARGB8888)
+        : renderer_(renderer), format_(format) {}
     ~SdlTextureCache();
     SdlTextureCache(const SdlTextureCache&) = delete;
     SdlTextureCache& operator=(const SdlTextureCache&) = delete;
@@ -86,6 +93,11 @@ public:
     void SetBudget(std::size_t bytes) { budget_ = bytes; }
     // Copies made on a thread of their own (for runs in real time) or when asked for.
     void SetCopiesInBackground(bool background) { copier_.SetBackground(background); }
+
+    // A texture of `format` holding RGBA pixels (top down, `pitch` bytes a
+    // row), drawn blended; null when SDL cannot make it.
+    static SDL_Texture* MakeTexture(SDL_Renderer* renderer, std::uint32_t format, const std::uint8_t* rgba,
+                                    int width, int height, int pitch);
 
     std::size_t uploads() const { return entries_.size(); }
     // Pixels held by uploads and copies (4 bytes each).
@@ -127,6 +139,7 @@ private:
     std::size_t CopyPixels(const void* key) const;
 
     SDL_Renderer* renderer_;
+    std::uint32_t format_;
     std::unordered_map<const void*, Entry> entries_;
     std::map<Copy_Key, Copy> copies_;
     std::unordered_map<std::uint64_t, Copy_Key> jobs_; // the copies asked of the copier

@@ -13,22 +13,6 @@
 
 namespace {
 
-// A picture with an alpha ramp and a colour that changes across it, so that
-// any pixel drawn from the wrong place or blended twice shows.
-engine::SpritePtr Ramp(const char* name, int w, int h) {
-    auto texture = std::make_shared<engine::Texture>(w, h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = texture->Pixel(x, y);
-            p[0] = static_cast<std::uint8_t>(x * 255 / w);
-            p[1] = static_cast<std::uint8_t>(y * 255 / h);
-            p[2] = static_cast<std::uint8_t>((x + y) % 256);
-            p[3] = static_cast<std::uint8_t>(80 + (x * 175 / w));
-        }
-    }
-    return engine::Sprite::FromTexture(name, texture);
-}
-
 class PartialRedraw : public RenderTest {
 protected:
     void SetUp() override {

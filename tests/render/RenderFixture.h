@@ -6,6 +6,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/headless/Headless.h"
 #include "engine/sdl/SdlFonts.h"
@@ -43,6 +44,23 @@ public:
         o->rectTransform()->anchoredPosition = position;
         o->rectTransform()->sizeDelta = size;
         return o;
+    }
+
+    // A picture with an alpha ramp (none when opaque) and a colour that
+    // changes across it, so that any pixel drawn from the wrong place or
+    // blended twice shows.
+    static engine::SpritePtr Ramp(const char* name, int w, int h, bool opaque = false) {
+        auto texture = std::make_shared<engine::Texture>(w, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = texture->Pixel(x, y);
+                p[0] = static_cast<std::uint8_t>(x * 255 / w);
+                p[1] = static_cast<std::uint8_t>(y * 255 / h);
+                p[2] = static_cast<std::uint8_t>((x + y) % 256);
+                p[3] = opaque ? 255 : static_cast<std::uint8_t>(80 + (x * 175 / w));
+            }
+        }
+        return engine::Sprite::FromTexture(name, texture);
     }
 
 protected:

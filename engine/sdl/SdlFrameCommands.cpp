@@ -195,18 +195,23 @@ void SdlFrameCommands::Index_Kept() {
     std::sort(kept_index_.begin(), kept_index_.end());
 }
 
-std::optional<SDL_Rect> SdlFrameCommands::Changed() const {
+std::optional<std::vector<SDL_Rect>> SdlFrameCommands::Changed() const {
     if (!kept_valid_) {
         whole_why_ = "(nothing kept)";
         return std::nullopt;
     }
     matched_.assign(kept_.items.size(), 0);
-    SDL_Rect changed{0, 0, 0, 0};
+    std::vector<SDL_Rect> changed;
+    const auto add = [&](const SDL_Rect& r) {
+        if (!Empty(r)) {
+            changed.push_back(r);
+        }
+    };
     int last = -1;
     for (const Drawn& d : now_.items) {
         const Drawn* k = Kept_Of(d.id);
         if (!k) {
-            changed = Union(changed, d.bounds); // new
+            add(d.bounds); // new
             continue;
         }
         const int at = static_cast<int>(k - kept_.items.data());
@@ -217,31 +222,69 @@ std::optional<SDL_Rect> SdlFrameCommands::Changed() const {
         last = at;
         matched_[static_cast<std::size_t>(at)] = 1;
         if (k->key != d.key || !Same(k->bounds, d.bounds)) {
-            changed = Union(changed, Union(k->bounds, d.bounds));
+            add(k->bounds);
+            add(d.bounds);
         }
     }
     for (std::size_t i = 0; i < kept_.items.size(); ++i) {
         if (!matched_[i]) {
-            changed = Union(changed, kept_.items[i].bounds); // gone
+            add(kept_.items[i].bounds); // gone
         }
     }
-    return Widened(changed);
+    Separate(changed);
+    return changed;
 }
 
-SDL_Rect SdlFrameCommands::Widened(SDL_Rect area) const {
-    if (Empty(area)) {
-        return {0, 0, 0, 0};
-    }
+bool SdlFrameCommands::Widen(SDL_Rect& area) const {
+    bool widened = false;
     for (bool grown = true; grown;) {
         grown = false;
         for (const Drawn& d : now_.items) {
             if (d.whole && !Empty(Intersection(d.bounds, area)) && !Contains(area, d.bounds)) {
                 area = Union(area, d.bounds);
-                grown = true;
+                grown = widened = true;
             }
         }
     }
-    return area;
+    return widened;
+}
+
+void SdlFrameCommands::Separate(std::vector<SDL_Rect>& areas) const {
+    for (bool changed = true; changed;) {
+        changed = false;
+        // Overlapping parts become one, so that no pixel is drawn twice.
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                if (!Empty(Intersection(areas[i], areas[j]))) {
+                    areas[i] = Union(areas[i], areas[j]);
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    j = i; // what grew may meet those before
+                    changed = true;
+                }
+            }
+        }
+        for (SDL_Rect& area : areas) {
+            changed = Widen(area) || changed;
+        }
+        if (!changed && areas.size() > kMax_Parts) {
+            // The two that cost the fewest pixels more as one.
+            std::size_t best_i = 0, best_j = 1;
+            long long best = -1;
+            for (std::size_t i = 0; i < areas.size(); ++i) {
+                for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                    const long long more = Area(Union(areas[i], areas[j])) - Area(areas[i]) - Area(areas[j]);
+                    if (best < 0 || more < best) {
+                        best = more;
+                        best_i = i;
+                        best_j = j;
+                    }
+                }
+            }
+            areas[best_i] = Union(areas[best_i], areas[best_j]);
+            areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(best_j));
+            changed = true;
+        }
+    }
 }
 
 void SdlFrameCommands::Execute(SDL_Renderer* renderer, const Op& op) const {
@@ -269,7 +312,8 @@ std::string SdlFrameCommands::Stats::Text() const {
     char text[256];
     const int n =
         whole ? std::snprintf(text, sizeof text, "whole%s%s", why.empty() ? "" : " ", why.c_str())
-              : std::snprintf(text, sizeof text, "partial %dx%d at %d,%d", area.w, area.h, area.x, area.y);
+              : std::snprintf(text, sizeof text, "partial, %d parts of %.2f Mpx within %dx%d at %d,%d", parts,
+                              mpx(area_pixels), area.w, area.h, area.x, area.y);
     std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
                   ": %d items, %d exact copies (%.2f Mpx), %d stretched (%.2f Mpx), %d triangle sets, "
                   "fills %.2f Mpx, blended %.2f Mpx, tinted or faded %.2f Mpx",
@@ -302,12 +346,24 @@ void SdlFrameCommands::Count(const Op& op, const SDL_Rect& clip) {
     stats_.modulated_pixels += (c.r & c.g & c.b & c.a) != 255 ? pixels : 0;
 }
 
-void SdlFrameCommands::Run(SDL_Renderer* renderer, const SDL_Rect* area) {
+void SdlFrameCommands::Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* areas) {
     stats_ = Stats{};
-    stats_.whole = area == nullptr;
-    if (area) {
-        stats_.area = *area;
+    stats_.whole = areas == nullptr;
+    if (areas) {
+        for (const SDL_Rect& area : *areas) {
+            stats_.area = Union(stats_.area, area);
+            stats_.area_pixels += Area(area);
+            Draw(renderer, &area);
+            ++stats_.parts;
+        }
+    } else {
+        Draw(renderer, nullptr);
     }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    Keep();
+}
+
+void SdlFrameCommands::Draw(SDL_Renderer* renderer, const SDL_Rect* area) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     if (area) {
         SDL_RenderSetClipRect(renderer, area);
@@ -334,8 +390,6 @@ void SdlFrameCommands::Run(SDL_Renderer* renderer, const SDL_Rect* area) {
             Execute(renderer, op);
         }
     }
-    SDL_RenderSetClipRect(renderer, nullptr);
-    Keep();
 }
 
 void SdlFrameCommands::Keep() {

@@ -10,12 +10,14 @@
 // whose items have the same keys in the same order draw the same pixels.
 //
 // Changed() is the area that differs from the kept frame: the old and new
-// pixels of every item whose key changed, that came or went. Run() within
-// that area clears it and draws the items over it in order, each clipped to
-// it: every pixel there comes out as a whole frame's drawing gives it, and
-// every pixel outside is drawn by the same calls in the same order as
-// before. A call that SDL does not draw pixel by pixel alike when clipped (a
-// stretched copy) widens the area to all of its pixels.
+// pixels of every item whose key changed, that came or went, as a few parts
+// apart from each other (two small changes at opposite corners are not one
+// rectangle over the whole output). Run() within each part clears it and
+// draws the items over it in order, each clipped to it: every pixel there
+// comes out as a whole frame's drawing gives it, and every pixel outside is
+// drawn by the same calls in the same order as before. A call that SDL does
+// not draw pixel by pixel alike when clipped (a stretched copy) widens its
+// part to all of its pixels.
 
 #include <SDL_render.h>
 #include <cstdint>
@@ -30,8 +32,10 @@ class SdlFrameCommands {
 public:
     // What the last Run drew, for a slow frame's note.
     struct Stats {
-        bool whole = true; // all of the output, or only `area`
-        std::string why;   // why all of it, when the caller says
+        bool whole = true; // all of the output, or only `parts` within `area`
+        int parts = 0;
+        long long area_pixels = 0;
+        std::string why; // why all of it, when the caller says
         SDL_Rect area{0, 0, 0, 0};
         int items = 0;     // items with a call within the area
         int exact = 0;     // copies one pixel for pixel
@@ -55,14 +59,15 @@ public:
     void Geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertex_count, const int* indices,
                   int index_count);
 
-    // The pixels in which the new frame differs from the kept one, empty when
-    // none; nothing when the whole output is to be drawn (the order of the
-    // items changed, or nothing is kept).
-    std::optional<SDL_Rect> Changed() const;
+    // The pixels in which the new frame differs from the kept one, as parts
+    // that do not overlap, none when none; nothing when the whole output is
+    // to be drawn (the order of the items changed, or nothing is kept).
+    std::optional<std::vector<SDL_Rect>> Changed() const;
     // Why the last Changed() gave nothing.
     const char* wholeWhy() const { return whole_why_; }
-    // Draws the new frame (all of it, or only within `area`) and keeps it.
-    void Run(SDL_Renderer* renderer, const SDL_Rect* area = nullptr);
+    // Draws the new frame (all of it, or only within `areas`, which do not
+    // overlap) and keeps it.
+    void Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* areas = nullptr);
     // The new frame is what the output shows already: it is kept undrawn.
     void Keep();
     // The output no longer shows the kept frame.
@@ -111,8 +116,17 @@ private:
     // The kept frame's index of each item id, sorted by id.
     void Index_Kept();
     const Drawn* Kept_Of(const void* id) const;
-    // `area` grown until it holds the whole of every such call it touches.
-    SDL_Rect Widened(SDL_Rect area) const;
+    // Changed parts at most this many: more are joined, the nearest first.
+    static constexpr std::size_t kMax_Parts = 8;
+
+    // `area` grown until it holds the whole of every such call it touches;
+    // whether it grew.
+    bool Widen(SDL_Rect& area) const;
+    // Joins the parts that overlap (after widening), and the nearest while
+    // they are more than kMax_Parts.
+    void Separate(std::vector<SDL_Rect>& areas) const;
+    // The frame's items within `area` (all of the output when null).
+    void Draw(SDL_Renderer* renderer, const SDL_Rect* area);
 
     Frame now_;
     Frame kept_;

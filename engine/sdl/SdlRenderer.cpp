@@ -322,20 +322,25 @@ bool SdlRenderer::DrawChanged() {
     // Only the software renderer's output keeps its pixels from frame to frame.
     const bool same_output = software_ && kept && before.scale == box_.scale && before.left == box_.left &&
                              before.top == box_.top && before.canvas == box_.canvas;
-    const std::optional<SDL_Rect> changed = same_output ? commands_.Changed() : std::nullopt;
+    const std::optional<std::vector<SDL_Rect>> changed = same_output ? commands_.Changed() : std::nullopt;
+    long long changed_pixels = 0;
+    for (const SDL_Rect& part : changed ? *changed : std::vector<SDL_Rect>{}) {
+        changed_pixels += static_cast<long long>(part.w) * part.h;
+    }
     bool drew = true;
-    if (changed && (changed->w <= 0 || changed->h <= 0)) {
+    if (changed && changed->empty()) {
         commands_.Keep(); // the output shows this frame already
         drew = false;
-    } else if (changed && changed->w * changed->h < width() * height() / 2) {
+    } else if (changed && changed_pixels < static_cast<long long>(width()) * height() / 2) {
         commands_.Run(renderer_, &*changed);
-        redrawn_ = *changed;
+        redrawn_ = commands_.stats().area;
     } else {
         commands_.Run(renderer_);
         redrawn_ = {0, 0, width(), height()};
         char why[64];
         if (changed) {
-            std::snprintf(why, sizeof why, "(%dx%d changed)", changed->w, changed->h);
+            std::snprintf(why, sizeof why, "(%.2f Mpx changed in %zu parts)",
+                          static_cast<double>(changed_pixels) / 1e6, changed->size());
         }
         commands_.stats().why = changed ? why : same_output ? commands_.wholeWhy() : "(the output changed)";
     }

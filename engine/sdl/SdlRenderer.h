@@ -119,7 +119,7 @@ public:
     // Images and texts drawn by the last Draw.
     int drawnLastFrame() const { return drawn_; }
     // The pixels the last drawing DrawChanged did covered (all of the output,
-    // or the part that changed).
+    // or the bounds of the parts that changed).
     SDL_Rect redrawn() const { return redrawn_; }
     // What the last drawing Draw or DrawChanged did.
     const SdlFrameCommands::Stats& drawStats() const { return commands_.stats(); }

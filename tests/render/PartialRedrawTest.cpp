@@ -155,4 +155,47 @@ TEST_F(PartialRedraw, OnlyTheChangedPartIsDrawnAgain) {
     }
 }
 
+// Changes far apart (a turn's mark at one seat, a countdown at another) are
+// drawn as parts of their own, not as one rectangle over all between them;
+// parts that come to overlap are drawn as one, so no pixel is drawn twice.
+TEST_F(PartialRedraw, ChangesFarApartAreDrawnAsPartsOfTheirOwn) {
+    Backdrop();
+    auto* panel = Node("Panel", *Canvas(), {0, 0}, {900, 500})->AddComponent<engine::Image>();
+    panel->sprite = Ramp("Panel", 90, 50);
+    engine::GameObject* left = Node("Left", *Canvas(), {-560, 300}, {80, 80});
+    left->AddComponent<engine::Image>()->sprite = Ramp("Left", 8, 8);
+    engine::GameObject* right = Node("Right", *Canvas(), {560, -300}, {80, 80});
+    right->AddComponent<engine::Image>()->sprite = Ramp("Right", 8, 8);
+    auto* count = Node("Count", *Canvas(), {540, 300}, {120, 40})->AddComponent<engine::Text>();
+    count->fontSize = 28;
+    count->text = "15";
+    ASSERT_TRUE(Step("the first frame"));
+    count->text = "16";
+    ASSERT_TRUE(Step("the second frame")); // the pictures' copies at their sizes are made
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int parts;
+    };
+    const Case cases[] = {
+        {"two corners blink", [&] { left->SetActive(false), right->SetActive(false); }, 2},
+        {"and a third part counts down",
+         [&] { left->SetActive(true), right->SetActive(true), count->text = "14"; }, 3},
+        {"a part moves onto another one",
+         [&] {
+             right->rectTransform()->anchoredPosition = {540, 300}, count->text = "13";
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        ASSERT_TRUE(Step(c.what)) << c.what;
+        const engine::SdlFrameCommands::Stats& drawn = renderer_->drawStats();
+        EXPECT_FALSE(drawn.whole) << c.what << ": " << drawn.Text();
+        EXPECT_EQ(drawn.parts, c.parts) << c.what << ": " << drawn.Text();
+        EXPECT_LT(drawn.area_pixels, 640 * 360 / 20) << c.what;
+    }
+}
+
 } // namespace

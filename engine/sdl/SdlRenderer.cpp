@@ -662,6 +662,13 @@ void SdlRenderer::DrawQuad(SDL_Texture* texture, const Placed& quad, const SdlTe
         if (source && software_) {
             const SDL_FRect pixels{static_cast<float>(snapped.x), static_cast<float>(snapped.y),
                                    static_cast<float>(snapped.w), static_cast<float>(snapped.h)};
+            if (source->opaque && c.r == 0 && c.g == 0 && c.b == 0) {
+                // A picture with no see-through pixel tinted black (a window's
+                // shade, a fader) shows only the tint: SDL blends a fill of it
+                // to the same pixels in less than half a tinted copy's time.
+                commands_.Fill(pixels, c);
+                return;
+            }
             if (whole && flip == 0 && Upright(*whole)) {
                 // A filled part is cut from the copy of the whole image at
                 // its size: one copy whatever the part, which lands 1:1.

@@ -28,9 +28,12 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
     return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-void Walk(GameObject& o, std::optional<Rect> clip, std::vector<DrawItem>& out) {
+void Walk(GameObject& o, std::optional<Rect> clip, const GameObject* group, std::vector<DrawItem>& out) {
     if (!o.activeSelf()) {
         return;
+    }
+    if (!group && o.scaleTweens_ > 0) {
+        group = &o;
     }
     RectTransform* rt = o.rectTransform();
     for (std::size_t i = 0; i < o.componentCount(); ++i) {
@@ -50,13 +53,14 @@ void Walk(GameObject& o, std::optional<Rect> clip, std::vector<DrawItem>& out) {
         item.corners = rt->WorldCorners();
         item.bounds = RectTransform::Bounds(item.corners);
         item.clip = clip;
+        item.group = group;
         out.push_back(item);
     }
     if (auto* mask = o.GetComponent<RectMask>(); mask && mask->enabled()) {
         clip = Intersect(clip, rt->CanvasRect());
     }
     for (std::size_t i = 0; i < o.childCount(); ++i) {
-        Walk(*o.GetChild(i), clip, out);
+        Walk(*o.GetChild(i), clip, group, out);
     }
 }
 
@@ -68,11 +72,27 @@ std::vector<DrawItem> DrawList::Build() {
     out.reserve(last_size);
     for (Scene* scene : {&SceneManager::Active(), &SceneManager::Persistent()}) {
         for (std::size_t i = 0; i < scene->rootCount(); ++i) {
-            Walk(*scene->GetRoot(i), std::nullopt, out);
+            Walk(*scene->GetRoot(i), std::nullopt, nullptr, out);
         }
     }
     last_size = out.size();
     return out;
+}
+
+std::vector<DrawItem> DrawList::Of(GameObject& root) {
+    std::vector<DrawItem> out;
+    Walk(root, std::nullopt, nullptr, out);
+    return out;
+}
+
+std::optional<Rect> DrawList::ClipAbove(const GameObject& object) {
+    std::optional<Rect> clip;
+    for (const GameObject* o = object.parent(); o; o = o->parent()) {
+        if (auto* mask = o->GetComponent<RectMask>(); mask && mask->enabled()) {
+            clip = Intersect(clip, o->rectTransform()->CanvasRect());
+        }
+    }
+    return clip;
 }
 
 std::vector<std::string> DrawList::VisibleTexts() {

@@ -6,6 +6,11 @@
 // its world corners (canvas units, y up) and the clipping rectangle of the
 // RectMasks above it. Backends draw these; tests read them to see what a
 // player would see.
+//
+// The items of an object whose scale a tween moves (a window scaling in or
+// out), and of everything below it, name that object as their group (the
+// outermost such one): they come one after another, and a renderer may draw
+// them as one picture of the group at its full size, scaled.
 
 #include "engine/Math.h"
 
@@ -27,11 +32,17 @@ struct DrawItem {
     std::array<Vec2, 4> corners; // lower left, upper left, upper right, lower right
     Rect bounds;                 // axis-aligned bounds of the corners
     std::optional<Rect> clip;    // draw only inside this, when set
+    const GameObject* group = nullptr;
 };
 
 class DrawList {
 public:
     static std::vector<DrawItem> Build();
+    // The items of `root` and below, as Build lists them,
+    // without the clips of the masks above it.
+    static std::vector<DrawItem> Of(GameObject& root);
+    // The clip of the masks above `object`; none when nothing clips it.
+    static std::optional<Rect> ClipAbove(const GameObject& object);
     // The texts that would be drawn, in order (plain, without markup).
     static std::vector<std::string> VisibleTexts();
     // The colour an image is drawn with: its own, dimmed on a control that

@@ -182,6 +182,8 @@ public:
     // Running tweens owned by this object (kept by the tween runner so that a
     // destroyed object cancels its tweens without a search when it has none).
     int tweenCount_ = 0;
+    // Of those, the ones that move its scale (a window scaling in or out).
+    int scaleTweens_ = 0;
 };
 
 // Defers Awake of every component added while at least one scope is open;

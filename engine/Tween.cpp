@@ -51,6 +51,7 @@ struct TweenState {
     std::function<void(float)> on_update;
     std::function<void()> on_complete;
     bool value_tween = false;
+    bool scales = false; // moves its owner's scale
     float from = 0;
     float to = 0;
 };
@@ -67,6 +68,7 @@ void Retire(TweenState& t) {
         t.done = true;
         if (GameObject* o = t.owner_ref.get()) {
             --o->tweenCount_;
+            o->scaleTweens_ -= t.scales ? 1 : 0;
         }
     }
 }
@@ -205,6 +207,8 @@ TweenHandle Tween::Scale(RectTransform* target, Vec3 to, float duration) {
     if (s->done) {
         return h;
     }
+    s->scales = true;
+    ++target->gameObject()->scaleTweens_;
     auto from = std::make_shared<Vec3>();
     s->begin = [from, target] { *from = target->localScale; };
     s->apply = [target, from, to](float v) { target->localScale = Vec3::Lerp(*from, to, v); };
@@ -239,6 +243,7 @@ void Tween::CancelAll(GameObject* owner) {
         }
     }
     owner->tweenCount_ = 0;
+    owner->scaleTweens_ = 0;
 }
 
 std::size_t Tween::Count() {

@@ -16,6 +16,8 @@
 //   on the end value (f(1) = 1 for every curve), calls OnUpdate with it and
 //   then OnComplete.
 // - Deactivating the owner does not stop its tweens.
+// - While a Scale tween runs, a renderer may draw its target and what lies
+//   below it as one picture, scaled (DrawList.h).
 // - The curves are Tweeny's; the default curve is ExponentialOut.
 // - A callback that throws cancels its tween; the fault is logged (Fault.h).
 

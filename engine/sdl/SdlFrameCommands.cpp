@@ -346,25 +346,25 @@ void SdlFrameCommands::Count(const Op& op, const SDL_Rect& clip) {
     stats_.modulated_pixels += (c.r & c.g & c.b & c.a) != 255 ? pixels : 0;
 }
 
-void SdlFrameCommands::Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* areas) {
+void SdlFrameCommands::Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* areas, SDL_Color ground) {
     stats_ = Stats{};
     stats_.whole = areas == nullptr;
     if (areas) {
         for (const SDL_Rect& area : *areas) {
             stats_.area = Union(stats_.area, area);
             stats_.area_pixels += Area(area);
-            Draw(renderer, &area);
+            Draw(renderer, &area, ground);
             ++stats_.parts;
         }
     } else {
-        Draw(renderer, nullptr);
+        Draw(renderer, nullptr, ground);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     Keep();
 }
 
-void SdlFrameCommands::Draw(SDL_Renderer* renderer, const SDL_Rect* area) {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+void SdlFrameCommands::Draw(SDL_Renderer* renderer, const SDL_Rect* area, SDL_Color ground) {
+    SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, ground.a);
     if (area) {
         SDL_RenderSetClipRect(renderer, area);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);

@@ -66,8 +66,9 @@ public:
     // Why the last Changed() gave nothing.
     const char* wholeWhy() const { return whole_why_; }
     // Draws the new frame (all of it, or only within `areas`, which do not
-    // overlap) and keeps it.
-    void Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* areas = nullptr);
+    // overlap) over `ground` and keeps it.
+    void Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* areas = nullptr,
+             SDL_Color ground = {0, 0, 0, 255});
     // The new frame is what the output shows already: it is kept undrawn.
     void Keep();
     // The output no longer shows the kept frame.
@@ -126,7 +127,7 @@ private:
     // they are more than kMax_Parts.
     void Separate(std::vector<SDL_Rect>& areas) const;
     // The frame's items within `area` (all of the output when null).
-    void Draw(SDL_Renderer* renderer, const SDL_Rect* area);
+    void Draw(SDL_Renderer* renderer, const SDL_Rect* area, SDL_Color ground);
 
     Frame now_;
     Frame kept_;

@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 #include "engine/DrawList.h"
+#include "engine/FrameNotes.h"
 #include "engine/FrameSignature.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -228,12 +230,14 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer*
         surface_ ? surface_->format->format : static_cast<std::uint32_t>(SDL_PIXELFORMAT_ARGB8888);
     texts_ = std::make_unique<SdlTextCache>(renderer_, fonts_, format);
     pictures_ = std::make_unique<SdlTextureCache>(renderer_, format);
+    groups_ = std::make_unique<SdlGroupPictures>(renderer_, format);
     if (!fonts_.Valid()) {
         Debug::Log("Renderer: no CJK font, texts are not drawn");
     }
 }
 
 SdlRenderer::~SdlRenderer() {
+    groups_.reset();
     texts_.reset();
     pictures_.reset();
     SDL_DestroyRenderer(renderer_);
@@ -353,18 +357,32 @@ void SdlRenderer::Build(const std::vector<DrawItem>& items) {
     drawn_ = 0;
     box_ = letterbox();
     commands_.Begin();
-    // Nothing reaches the bars, whatever hangs over the canvas's edges.
-    const Rect area = box_.PixelArea();
     std::vector<SdlTextureCache::Want> wanted;
     for (const DrawItem& item : items) {
         if (item.image && item.image->sprite && item.image->color.a > 0) {
-            wanted.push_back(WantOf(*item.image));
+            wanted.push_back(WantOf(*item.image, software_ ? item.group : nullptr));
         }
     }
     pictures_->Prefetch(wanted);
+    // Nothing reaches the bars, whatever hangs over the canvas's edges.
+    Draw_Items(items, box_.PixelArea(), software_);
+}
+
+void SdlRenderer::Draw_Items(const std::vector<DrawItem>& items, const Rect& area, bool groups) {
     std::optional<Rect> clip;
     SDL_Rect clip_pixels = PixelClip(area);
-    for (const DrawItem& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        if (groups && item.group) {
+            std::size_t end = i + 1;
+            while (end < items.size() && items[end].group == item.group) {
+                ++end;
+            }
+            if (Draw_Group(*item.group)) {
+                i = end - 1;
+                continue;
+            }
+        }
         if (item.clip != clip) {
             clip = item.clip;
             clip_pixels = PixelClip(clip ? Intersect(area, CanvasToPixels(*clip)) : area);
@@ -380,7 +398,126 @@ void SdlRenderer::Build(const std::vector<DrawItem>& items) {
     }
 }
 
+namespace {
+
+// Whether the object or one above it is turned.
+bool Turned(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        if (o->rectTransform()->localRotation != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The whole output pixels the items reach into.
+SDL_Rect PixelBounds(const std::vector<DrawItem>& items, const Letterbox& box) {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (const DrawItem& item : items) {
+        const Vec2 a = box.ToPixels({item.bounds.x, item.bounds.y + item.bounds.height});
+        const Vec2 b = box.ToPixels({item.bounds.x + item.bounds.width, item.bounds.y});
+        x0 = any ? std::min(x0, a.x) : a.x;
+        y0 = any ? std::min(y0, a.y) : a.y;
+        x1 = any ? std::max(x1, b.x) : b.x;
+        y1 = any ? std::max(y1, b.y) : b.y;
+        any = true;
+    }
+    // A pixel around: a triangle's edge and a rounded rectangle may reach it.
+    const int l = static_cast<int>(std::floor(x0)) - 1, t = static_cast<int>(std::floor(y0)) - 1;
+    return {l, t, static_cast<int>(std::ceil(x1)) + 1 - l, static_cast<int>(std::ceil(y1)) + 1 - t};
+}
+
+std::uint64_t Mixed(std::uint64_t key, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (key ^ bits) * 0x100000001b3ull;
+}
+
+} // namespace
+
+bool SdlRenderer::Draw_Group(const GameObject& shown) {
+    // Drawn at its full size for a moment, then put back as it was.
+    GameObject& group = const_cast<GameObject&>(shown);
+    RectTransform& rt = *group.rectTransform();
+    const Vec3 scale = rt.localScale;
+    // At rest, at nothing or turned, the items are drawn as they are.
+    if (!(scale.x > 0 && scale.y > 0) || (scale.x == 1 && scale.y == 1) || Turned(group)) {
+        return false;
+    }
+    // What the group shows at its full size, and where.
+    rt.localScale = Vec3::One();
+    const std::vector<DrawItem> full = DrawList::Of(group);
+    rt.localScale = scale;
+    const SDL_Rect area = PixelBounds(full, box_);
+    if (full.empty() || area.w <= 0 || area.h <= 0 ||
+        static_cast<long>(area.w) * area.h > 2L * width() * height()) {
+        return false;
+    }
+    std::uint64_t key = FrameSignature::Of(full, width(), height());
+    for (float v :
+         {box_.scale, box_.left, box_.top, static_cast<float>(area.x), static_cast<float>(area.y)}) {
+        key = Mixed(key, v);
+    }
+    const SdlGroupPictures::Picture* picture = groups_->Find(&group, key, frame_);
+    if (picture) {
+        drawn_ += picture->drawn;
+    } else {
+        if (!groups_->Settled(&group, key, frame_)) {
+            return false; // it changes from frame to frame: one by one until it settles
+        }
+        picture = Make_Group_Picture(group, full, area, key);
+        if (!picture) {
+            return false;
+        }
+    }
+    // The pivot stays where it is: the full-size picture scales about it.
+    const Vec2 pivot = box_.ToPixels(rt.position().xy());
+    const auto scaled = [](float at, float p, float s) {
+        return static_cast<int>(std::lround(p + s * (at - p)));
+    };
+    const int x0 = scaled(static_cast<float>(area.x), pivot.x, scale.x);
+    const int y0 = scaled(static_cast<float>(area.y), pivot.y, scale.y);
+    const int x1 = scaled(static_cast<float>(area.x + area.w), pivot.x, scale.x);
+    const int y1 = scaled(static_cast<float>(area.y + area.h), pivot.y, scale.y);
+    const Rect canvas = box_.PixelArea();
+    const std::optional<Rect> clip = DrawList::ClipAbove(group);
+    commands_.Item(&group, key, PixelClip(clip ? Intersect(canvas, CanvasToPixels(*clip)) : canvas));
+    if (x1 > x0 && y1 > y0) {
+        const SDL_FRect at{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                           static_cast<float>(y1 - y0)};
+        commands_.Copy(picture->texture, {0, 0, area.w, area.h}, at, {255, 255, 255, 255}, true,
+                       SDL_FLIP_NONE);
+    }
+    return true;
+}
+
+const SdlGroupPictures::Picture* SdlRenderer::Make_Group_Picture(GameObject& group,
+                                                                 const std::vector<DrawItem>& full,
+                                                                 const SDL_Rect& area, std::uint64_t key) {
+    const FrameNotes::Timed noted("window drawn into one picture");
+    if (!groups_->Begin(&group, area)) {
+        return nullptr;
+    }
+    RectTransform& rt = *group.rectTransform();
+    const Vec3 scale = rt.localScale;
+    rt.localScale = Vec3::One();
+    const Letterbox box = box_;
+    const int drawn = drawn_;
+    box_.left -= static_cast<float>(area.x);
+    box_.top -= static_cast<float>(area.y);
+    std::swap(commands_, group_commands_);
+    commands_.Begin();
+    Draw_Items(full, {0, 0, static_cast<float>(area.w), static_cast<float>(area.h)}, false);
+    commands_.Run(renderer_, nullptr, {0, 0, 0, 0});
+    std::swap(commands_, group_commands_);
+    box_ = box;
+    rt.localScale = scale;
+    return &groups_->End(&group, key, drawn_ - drawn, frame_);
+}
+
 void SdlRenderer::Finish_Frame() {
+    groups_->Drop_Unused(frame_);
     pictures_->Trim(frame_);
     if (frame_ % 60 == 0) {
         texts_->Sweep(frame_);
@@ -430,7 +567,7 @@ Rect SdlRenderer::ImageRect(const Image& image) {
     return r;
 }
 
-SdlTextureCache::Want SdlRenderer::WantOf(const Image& image) const {
+SdlTextureCache::Want SdlRenderer::WantOf(const Image& image, const GameObject* group) const {
     // The picture at the size it shows, a scale-in (a scale below 1) not counted.
     Rect r = ImageRect(image);
     if (Sliced(image)) {
@@ -440,7 +577,13 @@ SdlTextureCache::Want SdlRenderer::WantOf(const Image& image) const {
         r.width = static_cast<float>(image.sprite->width()) * units;
         r.height = static_cast<float>(image.sprite->height()) * units;
     }
-    const Vec2 scale = image.rectTransform()->lossyScale();
+    Vec2 scale = image.rectTransform()->lossyScale();
+    if (group) {
+        // Drawn through the group's picture, at the group's full size.
+        const Vec3 g = group->rectTransform()->localScale;
+        scale.x /= g.x > 0 ? g.x : 1;
+        scale.y /= g.y > 0 ? g.y : 1;
+    }
     const auto pixels = [&](float units, float s) {
         return static_cast<int>(std::ceil(units * box_.scale * std::max(1.0f, std::abs(s))));
     };

@@ -14,6 +14,11 @@
 // Pictures of sprites that are gone (released resources) are given back at
 // the next frame after Resources::UnloadUnusedAssets, else once a second.
 //
+// The software renderer draws a group of items whose scale a tween moves (a
+// window scaling in or out, DrawList.h) through one picture of the group at
+// its full size, drawn scaled (SdlGroupPictures.h); it differs from drawing
+// the items one by one, each scaled, by the rounding of the scaling.
+//
 // The offscreen renderer is SDL's software renderer on a surface: it needs
 // neither a display nor SDL_Init, so tests and machines without a screen see
 // what a player sees.
@@ -24,6 +29,7 @@
 #include "engine/sdl/Letterbox.h"
 #include "engine/sdl/SdlFonts.h"
 #include "engine/sdl/SdlFrameCommands.h"
+#include "engine/sdl/SdlGroupPictures.h"
 #include "engine/sdl/SdlTextureCache.h"
 
 #include <SDL_pixels.h>
@@ -140,9 +146,19 @@ private:
     Shown SignatureOf(const std::vector<DrawItem>& items, std::uint64_t exact) const;
     // The frame's calls, item by item, into commands_.
     void Build(const std::vector<DrawItem>& items);
+    // The calls of `items` within `area` (output pixels); with `groups`, a
+    // group's items through its picture where they can be.
+    void Draw_Items(const std::vector<DrawItem>& items, const Rect& area, bool groups);
+    // The items of the group drawn through its picture; false when they are
+    // to be drawn one by one.
+    bool Draw_Group(const GameObject& group);
+    // Draws the group's items at full size into its picture of `area`.
+    const SdlGroupPictures::Picture* Make_Group_Picture(GameObject& group, const std::vector<DrawItem>& full,
+                                                        const SDL_Rect& area, std::uint64_t key);
     void Finish_Frame();
     static Rect ImageRect(const Image& image);
-    SdlTextureCache::Want WantOf(const Image& image) const;
+    // The picture wanted for the image; as drawn into its group's picture, when given.
+    SdlTextureCache::Want WantOf(const Image& image, const GameObject* group = nullptr) const;
     void DrawImage(const Image& image, const GameObject& object);
     // The quad of a rectangle in rt's local units, for a texture of tw x th pixels.
     Placed Place(const RectTransform& rt, const Rect& to, const Color& color, int tw, int th) const;
@@ -175,6 +191,8 @@ private:
     int frame_ = 0;
     int drawn_ = 0;
     SdlFrameCommands commands_;
+    SdlFrameCommands group_commands_; // a group picture's, while it is drawn
+    std::unique_ptr<SdlGroupPictures> groups_;
     SDL_Rect redrawn_{0, 0, 0, 0};
     std::optional<Shown> shown_;     // the frame in the output
     std::uint64_t last_exact_ = 0;   // the frame asked for last

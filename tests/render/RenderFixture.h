@@ -50,14 +50,21 @@ public:
     // changes across it, so that any pixel drawn from the wrong place or
     // blended twice shows.
     static engine::SpritePtr Ramp(const char* name, int w, int h, bool opaque = false) {
+        return Painted(name, w, h, [w, h, opaque](int x, int y, std::uint8_t* p) {
+            p[0] = static_cast<std::uint8_t>(x * 255 / w);
+            p[1] = static_cast<std::uint8_t>(y * 255 / h);
+            p[2] = static_cast<std::uint8_t>((x + y) % 256);
+            p[3] = opaque ? 255 : static_cast<std::uint8_t>(80 + (x * 175 / w));
+        });
+    }
+
+    // A picture in memory, each pixel's RGBA given by `paint`.
+    static engine::SpritePtr Painted(const char* name, int w, int h,
+                                     const std::function<void(int x, int y, std::uint8_t* rgba)>& paint) {
         auto texture = std::make_shared<engine::Texture>(w, h);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                std::uint8_t* p = texture->Pixel(x, y);
-                p[0] = static_cast<std::uint8_t>(x * 255 / w);
-                p[1] = static_cast<std::uint8_t>(y * 255 / h);
-                p[2] = static_cast<std::uint8_t>((x + y) % 256);
-                p[3] = opaque ? 255 : static_cast<std::uint8_t>(80 + (x * 175 / w));
+                paint(x, y, texture->Pixel(x, y));
             }
         }
         return engine::Sprite::FromTexture(name, texture);

@@ -1,0 +1,73 @@
+#pragma once
+
+// The pictures of the groups a software renderer draws as one (DrawList.h):
+// while a window scales in or out, its items are drawn once at their full
+// size into a picture of the group's own, and that one picture is drawn
+// scaled each frame instead of every item stretched and blended on its own.
+// A picture is drawn again when what the group shows at full size changes,
+// and goes once its group is not drawn through it in a frame (the animation
+// ended, the window went).
+//
+// Drawn over a clear ground, a picture holds each pixel's colours times its
+// coverage; it is kept divided by the coverage (straight, as every other
+// picture), so that blending it over the frame comes out as blending its
+// items one after the other: within a unit of rounding where items let the
+// ground through in part, exactly where they cover it.
+
+#include <SDL_rect.h>
+#include <cstdint>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class SdlGroupPictures {
+public:
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        SDL_Rect area{0, 0, 0, 0}; // the output pixels it shows at full size
+        std::uint64_t key = 0;     // what it shows
+        int drawn = 0;             // images and texts drawn into it
+        int used = 0;              // the last frame it was drawn in
+    };
+
+    // Pictures in the output's pixel format (with an alpha channel).
+    SdlGroupPictures(SDL_Renderer* renderer, std::uint32_t format);
+    ~SdlGroupPictures();
+    SdlGroupPictures(const SdlGroupPictures&) = delete;
+    SdlGroupPictures& operator=(const SdlGroupPictures&) = delete;
+
+    // The group's picture, when it has one that shows `key`; it is marked used in `frame`.
+    const Picture* Find(const void* group, std::uint64_t key, int frame);
+    // Whether the group showed `key` in the frame before as well (what it
+    // shows has settled), noting it for the next frame: a group that changes
+    // every frame is drawn item by item, not into a new picture each frame.
+    bool Settled(const void* group, std::uint64_t key, int frame);
+    // Points the renderer at the group's picture of `area`, cleared; false
+    // when none can be made (the renderer still draws into the output).
+    bool Begin(const void* group, const SDL_Rect& area);
+    // Ends the drawing Begin started: the renderer draws into the output
+    // again, and the picture is kept as showing `key`.
+    const Picture& End(const void* group, std::uint64_t key, int drawn, int frame);
+    // Lets go of the pictures not drawn in `frame`.
+    void Drop_Unused(int frame);
+
+    std::size_t size() const { return pictures_.size(); }
+
+private:
+    struct Entry {
+        Picture picture;
+        std::uint64_t seen_key = 0; // what the group showed in the frame it was last asked about
+        int seen = -1;
+    };
+    // Divides the picture's colours by their coverage.
+    void Straighten(SDL_Texture* texture, int width, int height);
+
+    SDL_Renderer* renderer_;
+    std::uint32_t format_;
+    std::unordered_map<const void*, Entry> pictures_;
+};
+
+} // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/sdl/SdlGroupPictures.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -13,6 +14,7 @@ SdlGroupPictures::SdlGroupPictures(SDL_Renderer* renderer, std::uint32_t format)
 SdlGroupPictures::~SdlGroupPictures() {
     for (auto& [group, entry] : pictures_) {
         SDL_DestroyTexture(entry.picture.texture);
+        SDL_DestroyTexture(entry.scaled);
     }
 }
 
@@ -28,9 +30,9 @@ const SdlGroupPictures::Picture* SdlGroupPictures::Find(const void* group, std::
     return &entry.picture;
 }
 
-bool SdlGroupPictures::Settled(const void* group, std::uint64_t key, int frame) {
+bool SdlGroupPictures::Settled(const void* group, std::uint64_t key, int frame, bool first) {
     Entry& entry = pictures_[group];
-    const bool first = !entry.picture.texture;
+    first = first && !entry.picture.texture;
     const bool same = entry.seen == frame - 1 && entry.seen_key == key;
     entry.seen_key = key;
     entry.seen = frame;
@@ -59,9 +61,11 @@ bool SdlGroupPictures::Begin(const void* group, const SDL_Rect& area) {
 }
 
 const SdlGroupPictures::Picture& SdlGroupPictures::End(const void* group, std::uint64_t key, int drawn,
-                                                       int frame) {
+                                                       int frame, bool straighten) {
     Picture& picture = pictures_.at(group).picture;
-    Straighten(picture.texture, picture.area.w, picture.area.h);
+    if (straighten) {
+        Straighten(picture.texture, picture.area.w, picture.area.h);
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
@@ -71,27 +75,58 @@ const SdlGroupPictures::Picture& SdlGroupPictures::End(const void* group, std::u
     return picture;
 }
 
+SDL_Texture* SdlGroupPictures::Scaled(const void* group, int width, int height) {
+    Entry& entry = pictures_.at(group);
+    SDL_Texture* picture = entry.picture.texture;
+    if (width == entry.picture.area.w && height == entry.picture.area.h) {
+        return picture;
+    }
+    if (!entry.scaled || entry.scaled_width < width || entry.scaled_height < height) {
+        SDL_DestroyTexture(entry.scaled);
+        entry.scaled_width = std::max(width, entry.picture.area.w);
+        entry.scaled_height = std::max(height, entry.picture.area.h);
+        entry.scaled = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, entry.scaled_width,
+                                         entry.scaled_height);
+        if (!entry.scaled) {
+            return picture;
+        }
+        SDL_SetTextureBlendMode(entry.scaled, SDL_BLENDMODE_BLEND);
+    }
+    if (SDL_SetRenderTarget(renderer_, entry.scaled) != 0) {
+        return picture;
+    }
+    const SDL_Rect to{0, 0, width, height};
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, picture, nullptr, &to);
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return entry.scaled;
+}
+
 void SdlGroupPictures::Straighten(SDL_Texture* texture, int width, int height) {
-    // Read as RGBA whatever the picture's format, so that the alpha is the fourth byte.
     std::vector<Uint8> pixels(static_cast<std::size_t>(width) * height * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), width * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, format_, pixels.data(), width * 4) != 0) {
         return;
     }
+    // The colours' order does not matter, only where the alpha is.
+    int bits = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    SDL_PixelFormatEnumToMasks(format_, &bits, &r, &g, &b, &a);
+    const std::size_t at = a == 0xFF000000u ? 3
+                           : a == 0xFF0000u ? 2
+                           : a == 0xFF00u   ? 1
+                                            : 0; // little-endian bytes
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        const unsigned a = pixels[i + 3];
-        if (a == 0 || a == 255) {
+        const unsigned alpha = pixels[i + at];
+        if (alpha == 0 || alpha == 255) {
             continue;
         }
-        for (std::size_t c = i; c < i + 3; ++c) {
-            pixels[c] = static_cast<Uint8>(std::min(255u, (pixels[c] * 255u + a / 2) / a));
+        for (std::size_t c = i; c < i + 4; ++c) {
+            if (c != i + at) {
+                pixels[c] = static_cast<Uint8>(std::min(255u, (pixels[c] * 255u + alpha / 2) / alpha));
+            }
         }
     }
-    std::vector<Uint8> converted(pixels.size());
-    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, pixels.data(), width * 4, format_,
-                          converted.data(), width * 4) != 0) {
-        return;
-    }
-    pixels.swap(converted);
     SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
 }
 
@@ -101,6 +136,7 @@ void SdlGroupPictures::Drop_Unused(int frame) {
             return false;
         }
         SDL_DestroyTexture(item.second.picture.texture);
+        SDL_DestroyTexture(item.second.scaled);
         return true;
     });
 }

@@ -42,15 +42,23 @@ public:
     // The group's picture, when it has one that shows `key`; it is marked used in `frame`.
     const Picture* Find(const void* group, std::uint64_t key, int frame);
     // Whether the group showed `key` in the frame before as well (what it
-    // shows has settled), noting it for the next frame: a group that changes
-    // every frame is drawn item by item, not into a new picture each frame.
-    bool Settled(const void* group, std::uint64_t key, int frame);
+    // shows has settled), or has no picture yet and `first` lets it have one
+    // at once; noted for the next frame. A group that changes every frame is
+    // drawn item by item, not into a new picture each frame.
+    bool Settled(const void* group, std::uint64_t key, int frame, bool first);
     // Points the renderer at the group's picture of `area`, cleared; false
     // when none can be made (the renderer still draws into the output).
     bool Begin(const void* group, const SDL_Rect& area);
     // Ends the drawing Begin started: the renderer draws into the output
-    // again, and the picture is kept as showing `key`.
-    const Picture& End(const void* group, std::uint64_t key, int drawn, int frame);
+    // again, and the picture is kept as showing `key` (straightened when it
+    // was drawn over a clear ground).
+    const Picture& End(const void* group, std::uint64_t key, int drawn, int frame, bool straighten);
+    // The group's picture at exactly width x height, for blending it one
+    // pixel for pixel: SDL's software renderer scales a blended copy through
+    // temporary copies in another pixel format, several times slower than a
+    // plain scaling and a blend at size. The picture itself when no copy
+    // can be made.
+    SDL_Texture* Scaled(const void* group, int width, int height);
     // Lets go of the pictures not drawn in `frame`.
     void Drop_Unused(int frame);
 
@@ -59,6 +67,9 @@ public:
 private:
     struct Entry {
         Picture picture;
+        SDL_Texture* scaled = nullptr; // the picture at a size, in its upper left corner
+        int scaled_width = 0;          // the texture's size
+        int scaled_height = 0;
         std::uint64_t seen_key = 0; // what the group showed in the frame it was last asked about
         int seen = -1;
     };

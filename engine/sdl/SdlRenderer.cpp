@@ -371,7 +371,7 @@ void SdlRenderer::Build(const std::vector<DrawItem>& items) {
 void SdlRenderer::Draw_Items(const std::vector<DrawItem>& items, const Rect& area, bool groups) {
     std::optional<Rect> clip;
     SDL_Rect clip_pixels = PixelClip(area);
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    for (std::size_t i = groups ? Draw_Under(items, area) : 0; i < items.size(); ++i) {
         const DrawItem& item = items[i];
         if (groups && item.group) {
             std::size_t end = i + 1;
@@ -410,6 +410,12 @@ bool Turned(const GameObject& object) {
     return false;
 }
 
+// Whether a group is drawn through its picture: scaled, neither to nothing nor turned.
+bool Scaling(const GameObject& group) {
+    const Vec3 scale = group.rectTransform()->localScale;
+    return scale.x > 0 && scale.y > 0 && (scale.x != 1 || scale.y != 1) && !Turned(group);
+}
+
 // The whole output pixels the items reach into.
 SDL_Rect PixelBounds(const std::vector<DrawItem>& items, const Letterbox& box) {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -428,24 +434,74 @@ SDL_Rect PixelBounds(const std::vector<DrawItem>& items, const Letterbox& box) {
     return {l, t, static_cast<int>(std::ceil(x1)) + 1 - l, static_cast<int>(std::ceil(y1)) + 1 - t};
 }
 
-std::uint64_t Mixed(std::uint64_t key, float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return (key ^ bits) * 0x100000001b3ull;
+// What the items show, drawn at `area` of the output through `box`.
+std::uint64_t PictureKey(const std::vector<DrawItem>& items, int width, int height, const Letterbox& box,
+                         const SDL_Rect& area) {
+    std::uint64_t key = FrameSignature::Of(items, width, height);
+    for (float v : {box.scale, box.left, box.top, static_cast<float>(area.x), static_cast<float>(area.y)}) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        key = (key ^ bits) * 0x100000001b3ull;
+    }
+    return key;
 }
+
+// The output pixels of `area` (full size) scaled by `scale` about `pivot`.
+SDL_Rect ScaledAbout(const SDL_Rect& area, Vec2 pivot, Vec3 scale) {
+    const auto at = [](int v, float p, float s) {
+        return static_cast<int>(std::lround(p + s * (static_cast<float>(v) - p)));
+    };
+    const int x0 = at(area.x, pivot.x, scale.x), y0 = at(area.y, pivot.y, scale.y);
+    return {x0, y0, at(area.x + area.w, pivot.x, scale.x) - x0, at(area.y + area.h, pivot.y, scale.y) - y0};
+}
+
+// The one picture of what lies under the topmost scaling window.
+constexpr char kUnder = 0;
 
 } // namespace
 
+std::size_t SdlRenderer::Draw_Under(const std::vector<DrawItem>& items, const Rect& area) {
+    std::size_t top = 0;
+    for (std::size_t i = items.size(); i-- > 0;) {
+        if (items[i].group && Scaling(*items[i].group)) {
+            for (top = i; top > 0 && items[top - 1].group == items[i].group; --top) {
+            }
+            break;
+        }
+    }
+    if (top == 0) {
+        return 0;
+    }
+    const std::vector<DrawItem> under(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(top));
+    const SDL_Rect output{0, 0, width(), height()};
+    const std::uint64_t key = PictureKey(under, width(), height(), box_, output);
+    const SdlGroupPictures::Picture* picture = groups_->Find(&kUnder, key, frame_);
+    if (picture) {
+        drawn_ += picture->drawn;
+        Keep_Used(under);
+    } else if (!groups_->Settled(&kUnder, key, frame_, false)) {
+        return 0; // made once it stays as it is for a frame
+    } else {
+        const FrameNotes::Timed noted("the frame under a scaling window kept as one picture");
+        picture = Make_Picture(&kUnder, under, output, area, key, {0, 0, 0, 255});
+        if (!picture) {
+            return 0;
+        }
+    }
+    commands_.Item(&kUnder, key, PixelClip(area));
+    const SDL_FRect at{0, 0, static_cast<float>(output.w), static_cast<float>(output.h)};
+    commands_.Copy(picture->texture, output, at, {255, 255, 255, 255}, false, SDL_FLIP_NONE);
+    return top;
+}
+
 bool SdlRenderer::Draw_Group(const GameObject& shown) {
+    if (!Scaling(shown)) {
+        return false; // at rest, at nothing or turned: item by item
+    }
     // Drawn at its full size for a moment, then put back as it was.
     GameObject& group = const_cast<GameObject&>(shown);
     RectTransform& rt = *group.rectTransform();
     const Vec3 scale = rt.localScale;
-    // At rest, at nothing or turned, the items are drawn as they are.
-    if (!(scale.x > 0 && scale.y > 0) || (scale.x == 1 && scale.y == 1) || Turned(group)) {
-        return false;
-    }
-    // What the group shows at its full size, and where.
     rt.localScale = Vec3::One();
     const std::vector<DrawItem> full = DrawList::Of(group);
     rt.localScale = scale;
@@ -454,66 +510,69 @@ bool SdlRenderer::Draw_Group(const GameObject& shown) {
         static_cast<long>(area.w) * area.h > 2L * width() * height()) {
         return false;
     }
-    std::uint64_t key = FrameSignature::Of(full, width(), height());
-    for (float v :
-         {box_.scale, box_.left, box_.top, static_cast<float>(area.x), static_cast<float>(area.y)}) {
-        key = Mixed(key, v);
-    }
+    const std::uint64_t key = PictureKey(full, width(), height(), box_, area);
     const SdlGroupPictures::Picture* picture = groups_->Find(&group, key, frame_);
     if (picture) {
         drawn_ += picture->drawn;
+        Keep_Used(full);
+    } else if (!groups_->Settled(&group, key, frame_, true)) {
+        return false; // it changes from frame to frame: one by one until it settles
     } else {
-        if (!groups_->Settled(&group, key, frame_)) {
-            return false; // it changes from frame to frame: one by one until it settles
-        }
-        picture = Make_Group_Picture(group, full, area, key);
+        const FrameNotes::Timed noted("window drawn into one picture");
+        rt.localScale = Vec3::One();
+        picture =
+            Make_Picture(&group, full, area, {0, 0, static_cast<float>(area.w), static_cast<float>(area.h)},
+                         key, {0, 0, 0, 0});
+        rt.localScale = scale;
         if (!picture) {
             return false;
         }
     }
     // The pivot stays where it is: the full-size picture scales about it.
-    const Vec2 pivot = box_.ToPixels(rt.position().xy());
-    const auto scaled = [](float at, float p, float s) {
-        return static_cast<int>(std::lround(p + s * (at - p)));
-    };
-    const int x0 = scaled(static_cast<float>(area.x), pivot.x, scale.x);
-    const int y0 = scaled(static_cast<float>(area.y), pivot.y, scale.y);
-    const int x1 = scaled(static_cast<float>(area.x + area.w), pivot.x, scale.x);
-    const int y1 = scaled(static_cast<float>(area.y + area.h), pivot.y, scale.y);
+    const SDL_Rect to = ScaledAbout(area, box_.ToPixels(rt.position().xy()), scale);
     const Rect canvas = box_.PixelArea();
     const std::optional<Rect> clip = DrawList::ClipAbove(group);
     commands_.Item(&group, key, PixelClip(clip ? Intersect(canvas, CanvasToPixels(*clip)) : canvas));
-    if (x1 > x0 && y1 > y0) {
-        const SDL_FRect at{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
-                           static_cast<float>(y1 - y0)};
-        commands_.Copy(picture->texture, {0, 0, area.w, area.h}, at, {255, 255, 255, 255}, true,
-                       SDL_FLIP_NONE);
+    if (to.w > 0 && to.h > 0) {
+        // At its size when it can be, else scaled as it is blended.
+        SDL_Texture* scaled = groups_->Scaled(&group, to.w, to.h);
+        const SDL_Rect part =
+            scaled == picture->texture ? SDL_Rect{0, 0, area.w, area.h} : SDL_Rect{0, 0, to.w, to.h};
+        const SDL_FRect at{static_cast<float>(to.x), static_cast<float>(to.y), static_cast<float>(to.w),
+                           static_cast<float>(to.h)};
+        commands_.Copy(scaled, part, at, {255, 255, 255, 255}, true, SDL_FLIP_NONE);
     }
     return true;
 }
 
-const SdlGroupPictures::Picture* SdlRenderer::Make_Group_Picture(GameObject& group,
-                                                                 const std::vector<DrawItem>& full,
-                                                                 const SDL_Rect& area, std::uint64_t key) {
-    const FrameNotes::Timed noted("window drawn into one picture");
-    if (!groups_->Begin(&group, area)) {
+void SdlRenderer::Keep_Used(const std::vector<DrawItem>& items) {
+    for (const DrawItem& item : items) {
+        if (item.image && item.image->sprite && item.image->color.a > 0) {
+            pictures_->Get(WantOf(*item.image, item.group), frame_);
+        } else if (item.text && item.text->color.a > 0 && !item.text->text.empty()) {
+            texts_->Get(*item.text, box_.scale, item.text->rectTransform()->rect().width * box_.scale,
+                        frame_);
+        }
+    }
+}
+
+const SdlGroupPictures::Picture* SdlRenderer::Make_Picture(const void* id, const std::vector<DrawItem>& items,
+                                                           const SDL_Rect& area, const Rect& clip_area,
+                                                           std::uint64_t key, SDL_Color ground) {
+    if (!groups_->Begin(id, area)) {
         return nullptr;
     }
-    RectTransform& rt = *group.rectTransform();
-    const Vec3 scale = rt.localScale;
-    rt.localScale = Vec3::One();
     const Letterbox box = box_;
     const int drawn = drawn_;
     box_.left -= static_cast<float>(area.x);
     box_.top -= static_cast<float>(area.y);
     std::swap(commands_, group_commands_);
     commands_.Begin();
-    Draw_Items(full, {0, 0, static_cast<float>(area.w), static_cast<float>(area.h)}, false);
-    commands_.Run(renderer_, nullptr, {0, 0, 0, 0});
+    Draw_Items(items, clip_area, false);
+    commands_.Run(renderer_, nullptr, ground);
     std::swap(commands_, group_commands_);
     box_ = box;
-    rt.localScale = scale;
-    return &groups_->End(&group, key, drawn_ - drawn, frame_);
+    return &groups_->End(id, key, drawn_ - drawn, frame_, ground.a < 255);
 }
 
 void SdlRenderer::Finish_Frame() {

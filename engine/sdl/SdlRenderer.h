@@ -149,12 +149,20 @@ private:
     // The calls of `items` within `area` (output pixels); with `groups`, a
     // group's items through its picture where they can be.
     void Draw_Items(const std::vector<DrawItem>& items, const Rect& area, bool groups);
+    // While a window scales, what lies under it drawn from one picture when it
+    // stays as it is; the index of the first item left to draw.
+    std::size_t Draw_Under(const std::vector<DrawItem>& items, const Rect& area);
     // The items of the group drawn through its picture; false when they are
     // to be drawn one by one.
     bool Draw_Group(const GameObject& group);
-    // Draws the group's items at full size into its picture of `area`.
-    const SdlGroupPictures::Picture* Make_Group_Picture(GameObject& group, const std::vector<DrawItem>& full,
-                                                        const SDL_Rect& area, std::uint64_t key);
+    // Marks the pictures and texts of items drawn through a picture as in
+    // use, so that they are neither let go nor decoded again meanwhile.
+    void Keep_Used(const std::vector<DrawItem>& items);
+    // Draws the items into the picture `id` of `area` (output pixels), over
+    // `ground`, each within `clip_area` (the picture's pixels).
+    const SdlGroupPictures::Picture* Make_Picture(const void* id, const std::vector<DrawItem>& items,
+                                                  const SDL_Rect& area, const Rect& clip_area,
+                                                  std::uint64_t key, SDL_Color ground);
     void Finish_Frame();
     static Rect ImageRect(const Image& image);
     // The picture wanted for the image; as drawn into its group's picture, when given.

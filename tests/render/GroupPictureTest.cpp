@@ -4,15 +4,18 @@
 
 #include "RenderFixture.h"
 
+#include "engine/DrawList.h"
 #include "engine/FrameNotes.h"
 #include "engine/Text.h"
 #include "engine/Tween.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr const char* kMade = "window drawn into one picture";
+constexpr const char* kUnder = "the frame under a scaling window kept as one picture";
 
 // A picture with soft edges and colours that change across it, so that a
 // pixel blended twice, darkened or drawn from the wrong place shows.
@@ -32,6 +35,16 @@ protected:
         RenderTest::SetUp();
         Output(640, 360); // half the canvas: places fall between pixels
         Backdrop();
+        // What lies under it: a picture and a text, dimmed by a see-through
+        // backdrop of the window's own.
+        auto* lobby = Node("Lobby", *Canvas(), {-380, 150}, {420, 300})->AddComponent<engine::Image>();
+        lobby->sprite = Soft("Lobby", 84, 60, 90);
+        auto* name = Node("Name", *Canvas(), {-380, -260}, {400, 60})->AddComponent<engine::Text>();
+        name->fontSize = 36;
+        name->text = "大廳 12 號桌";
+        auto* dim = Node("Dim", *Canvas(), {0, 0}, {0, 0})->AddComponent<engine::Image>();
+        dim->rectTransform()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
+        dim->color = {0, 0, 0, 0.5f};
         // A window: a panel with soft edges, a half-see-through picture over
         // it and over its edge, a turned one, a text.
         window_ = Node("Border_Object", *Canvas(), {60, -20}, {700, 420});
@@ -66,17 +79,24 @@ protected:
         double over_32 = 0; // the share of pixels of which a channel differs by more than 32
         int most = 0;
     };
-    // Over the window's pixels (those not of the backdrop in either).
-    static Difference Compare(const engine::Texture& a, const engine::Texture& b) {
-        Difference d;
-        const auto in_a = Bounds(a, [](const Pixel& p) { return !IsBackdrop(p); });
-        const auto in_b = Bounds(b, [](const Pixel& p) { return !IsBackdrop(p); });
-        if (!in_a || !in_b) {
-            d.most = 255;
-            return d;
+    // The pixels of the window and all in it on the half-size output, and two around.
+    Box Window_Box() const {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const engine::DrawItem& item : engine::DrawList::Of(*window_)) {
+            x0 = std::min(x0, item.bounds.min().x);
+            y0 = std::min(y0, item.bounds.min().y);
+            x1 = std::max(x1, item.bounds.max().x);
+            y1 = std::max(y1, item.bounds.max().y);
         }
-        const Box box{std::min(in_a->x0, in_b->x0), std::min(in_a->y0, in_b->y0),
-                      std::max(in_a->x1, in_b->x1), std::max(in_a->y1, in_b->y1)};
+        return {static_cast<int>(x0 / 2) - 2, static_cast<int>((720 - y1) / 2) - 2,
+                static_cast<int>(x1 / 2) + 3, static_cast<int>((720 - y0) / 2) + 3};
+    }
+
+    // Over `box` of the frames.
+    static Difference Compare(const engine::Texture& a, const engine::Texture& b, Box box) {
+        Difference d;
+        box = {std::max(0, box.x0), std::max(0, box.y0), std::min(a.width, box.x1),
+               std::min(a.height, box.y1)};
         long total = 0, far = 0, signed_total = 0;
         for (int y = box.y0; y < box.y1; ++y) {
             for (int x = box.x0; x < box.x1; ++x) {
@@ -98,14 +118,27 @@ protected:
         return d;
     }
 
+    static int Differing_Outside(const engine::Texture& a, const engine::Texture& b, const Box& box) {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                const bool inside = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+                n += !inside && std::memcmp(a.Pixel(x, y), b.Pixel(x, y), 3) != 0;
+            }
+        }
+        return n;
+    }
+
     // The edges of items are smoothed by the one scaling where, drawn alone,
     // they are cut at whole pixels: pixels along them differ, the more the
-    // smaller the window. A picture blended as if its colours were straight
-    // when they are times their coverage comes out darker by 5 to 7 on average.
+    // smaller the window (up to 8 % of its pixels by more than 32 at a fifth
+    // of its size). A picture blended as if its colours were straight when
+    // they are times their coverage comes out darker by 5 to 7 on average,
+    // 13 to 20 % of its pixels by more than 32.
     static void Expect_Close(const Difference& d, const std::string& what) {
         EXPECT_LT(std::abs(d.bias), 2.0) << what;
         EXPECT_LT(d.mean, 5.5) << what;
-        EXPECT_LT(d.over_32, 0.06) << what << ", most " << d.most;
+        EXPECT_LT(d.over_32, 0.08) << what << ", most " << d.most;
     }
 
     engine::GameObject* window_ = nullptr;
@@ -119,7 +152,7 @@ TEST_F(GroupPicture, ScaledWindowMatchesItsItemsDrawnOneByOne) {
         engine::FrameNotes::Take();
         const engine::Texture picture = At_Scale(scale, true);
         EXPECT_NE(engine::FrameNotes::Take().find(kMade), std::string::npos) << "scale " << scale;
-        const Difference d = Compare(items, picture);
+        const Difference d = Compare(items, picture, Window_Box());
         Expect_Close(d, "scale " + std::to_string(scale));
     }
 }
@@ -131,14 +164,19 @@ TEST_F(GroupPicture, PictureIsMadeOnceAndFollowsWhatTheWindowShows) {
     // A second output draws the same frames item by item.
     const auto one_by_one =
         engine::SdlRenderer::CreateOffscreen(640, 360, face_.value_or(engine::SdlFonts::Face{}));
-    int made = 0;
+    int made = 0, under = 0;
     for (int frame = 0; frame < 40; ++frame) {
         if (frame == 12) {
             over_->color = {1, 0.3f, 0.3f, 0.9f}; // what it shows changes as it scales
         }
         engine::FrameNotes::Take();
-        const engine::Texture picture = Frame();
-        made += engine::FrameNotes::Take().find(kMade) != std::string::npos;
+        // Drawn where it changed, as a running app draws.
+        engine::headless::Headless::Step();
+        renderer_->DrawChanged();
+        const engine::Texture picture = renderer_->ReadPixels();
+        const std::string notes = engine::FrameNotes::Take();
+        made += notes.find(kMade) != std::string::npos;
+        under += notes.find(kUnder) != std::string::npos;
         // The same frame item by item, as drawn without the tween.
         const float s = window_->rectTransform()->localScale.x;
         if (s <= 0 || s == 1) {
@@ -147,11 +185,16 @@ TEST_F(GroupPicture, PictureIsMadeOnceAndFollowsWhatTheWindowShows) {
         const int tweens = std::exchange(window_->scaleTweens_, 0);
         one_by_one->Draw();
         window_->scaleTweens_ = tweens;
-        const Difference d = Compare(one_by_one->ReadPixels(), picture);
-        Expect_Close(d, "frame " + std::to_string(frame) + ", scale " + std::to_string(s));
+        const engine::Texture items = one_by_one->ReadPixels();
+        const std::string what = "frame " + std::to_string(frame) + ", scale " + std::to_string(s);
+        Expect_Close(Compare(items, picture, Window_Box()), what);
+        // Around the window, what lies under it shows exactly as drawn item by item.
+        EXPECT_EQ(Differing_Outside(items, picture, Window_Box()), 0) << what;
     }
-    // Once as it opens and once after the change; at rest it is drawn item by item.
+    // Once as it opens and once after the change; at rest it is drawn item
+    // by item. What lies under it, once it stayed as it is for a frame.
     EXPECT_EQ(made, 2);
+    EXPECT_EQ(under, 1);
     EXPECT_EQ(window_->rectTransform()->localScale.x, 1);
 }
 

@@ -40,8 +40,14 @@ bool SdlGroupPictures::Settled(const void* group, std::uint64_t key, int frame, 
     return first || same;
 }
 
+bool SdlGroupPictures::Has(const void* group) const {
+    const auto it = pictures_.find(group);
+    return it != pictures_.end() && it->second.picture.texture;
+}
+
 bool SdlGroupPictures::Begin(const void* group, const SDL_Rect& area) {
-    Picture& picture = pictures_[group].picture;
+    Entry& entry = pictures_[group];
+    Picture& picture = entry.picture;
     int w = 0, h = 0;
     if (picture.texture) {
         SDL_QueryTexture(picture.texture, nullptr, nullptr, &w, &h);
@@ -49,6 +55,7 @@ bool SdlGroupPictures::Begin(const void* group, const SDL_Rect& area) {
     if (!picture.texture || w != area.w || h != area.h) {
         SDL_DestroyTexture(picture.texture);
         picture.texture = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
+        entry.commands.Forget();
     }
     if (!picture.texture || SDL_SetRenderTarget(renderer_, picture.texture) != 0) {
         SDL_DestroyTexture(picture.texture);

@@ -14,6 +14,8 @@
 // items one after the other: within a unit of rounding where items let the
 // ground through in part, exactly where they cover it.
 
+#include "engine/sdl/SdlFrameCommands.h"
+
 #include <SDL_rect.h>
 #include <cstdint>
 #include <unordered_map>
@@ -46,8 +48,9 @@ public:
     // at once; noted for the next frame. A group that changes every frame is
     // drawn item by item, not into a new picture each frame.
     bool Settled(const void* group, std::uint64_t key, int frame, bool first);
-    // Points the renderer at the group's picture of `area`, cleared; false
-    // when none can be made (the renderer still draws into the output).
+    // Points the renderer at the group's picture of `area` (what it showed
+    // stays unless it is made anew at another size); false when none can be
+    // made (the renderer still draws into the output).
     bool Begin(const void* group, const SDL_Rect& area);
     // Ends the drawing Begin started: the renderer draws into the output
     // again, and the picture is kept as showing `key` (straightened when it
@@ -59,6 +62,10 @@ public:
     // plain scaling and a blend at size. The picture itself when no copy
     // can be made.
     SDL_Texture* Scaled(const void* group, int width, int height);
+    // Whether the group has a picture, whatever it shows.
+    bool Has(const void* group) const;
+    // The calls that drew the group's picture last, kept with it.
+    SdlFrameCommands& Commands(const void* group) { return pictures_[group].commands; }
     // Lets go of the pictures not drawn in `frame`.
     void Drop_Unused(int frame);
 
@@ -67,6 +74,7 @@ public:
 private:
     struct Entry {
         Picture picture;
+        SdlFrameCommands commands;     // an opaque picture's last drawing, to draw again only what changes
         SDL_Texture* scaled = nullptr; // the picture at a size, in its upper left corner
         int scaled_width = 0;          // the texture's size
         int scaled_height = 0;

@@ -479,8 +479,8 @@ std::size_t SdlRenderer::Draw_Under(const std::vector<DrawItem>& items, const Re
     if (picture) {
         drawn_ += picture->drawn;
         Keep_Used(under);
-    } else if (!groups_->Settled(&kUnder, key, frame_, false)) {
-        return 0; // made once it stays as it is for a frame
+    } else if (!groups_->Has(&kUnder) && !groups_->Settled(&kUnder, key, frame_, false)) {
+        return 0; // first made once it stays as it is for a frame, then drawn again where it changes
     } else {
         const FrameNotes::Timed noted("the frame under a scaling window kept as one picture");
         picture = Make_Picture(&kUnder, under, output, area, key, {0, 0, 0, 255});
@@ -566,11 +566,19 @@ const SdlGroupPictures::Picture* SdlRenderer::Make_Picture(const void* id, const
     const int drawn = drawn_;
     box_.left -= static_cast<float>(area.x);
     box_.top -= static_cast<float>(area.y);
-    std::swap(commands_, group_commands_);
+    // An opaque picture keeps what it showed: only what changed is drawn again.
+    const bool opaque = ground.a == 255;
+    SdlFrameCommands& commands = opaque ? groups_->Commands(id) : group_commands_;
+    std::swap(commands_, commands);
     commands_.Begin();
     Draw_Items(items, clip_area, false);
-    commands_.Run(renderer_, nullptr, ground);
-    std::swap(commands_, group_commands_);
+    const std::optional<std::vector<SDL_Rect>> changed = opaque ? commands_.Changed() : std::nullopt;
+    if (changed && changed->empty()) {
+        commands_.Keep();
+    } else {
+        commands_.Run(renderer_, changed ? &*changed : nullptr, ground);
+    }
+    std::swap(commands_, commands);
     box_ = box;
     return &groups_->End(id, key, drawn_ - drawn, frame_, ground.a < 255);
 }

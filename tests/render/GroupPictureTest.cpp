@@ -39,9 +39,9 @@ protected:
         // backdrop of the window's own.
         auto* lobby = Node("Lobby", *Canvas(), {-380, 150}, {420, 300})->AddComponent<engine::Image>();
         lobby->sprite = Soft("Lobby", 84, 60, 90);
-        auto* name = Node("Name", *Canvas(), {-380, -260}, {400, 60})->AddComponent<engine::Text>();
-        name->fontSize = 36;
-        name->text = "大廳 12 號桌";
+        name_ = Node("Name", *Canvas(), {-380, -260}, {400, 60})->AddComponent<engine::Text>();
+        name_->fontSize = 36;
+        name_->text = "大廳 12 號桌";
         auto* dim = Node("Dim", *Canvas(), {0, 0}, {0, 0})->AddComponent<engine::Image>();
         dim->rectTransform()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
         dim->color = {0, 0, 0, 0.5f};
@@ -143,6 +143,7 @@ protected:
 
     engine::GameObject* window_ = nullptr;
     engine::Image* over_ = nullptr;
+    engine::Text* name_ = nullptr;
 };
 
 TEST_F(GroupPicture, ScaledWindowMatchesItsItemsDrawnOneByOne) {
@@ -169,6 +170,9 @@ TEST_F(GroupPicture, PictureIsMadeOnceAndFollowsWhatTheWindowShows) {
         if (frame == 12) {
             over_->color = {1, 0.3f, 0.3f, 0.9f}; // what it shows changes as it scales
         }
+        if (frame == 18) {
+            name_->text = "大廳 13 號桌"; // and what lies under it
+        }
         engine::FrameNotes::Take();
         // Drawn where it changed, as a running app draws.
         engine::headless::Headless::Step();
@@ -192,9 +196,10 @@ TEST_F(GroupPicture, PictureIsMadeOnceAndFollowsWhatTheWindowShows) {
         EXPECT_EQ(Differing_Outside(items, picture, Window_Box()), 0) << what;
     }
     // Once as it opens and once after the change; at rest it is drawn item
-    // by item. What lies under it, once it stayed as it is for a frame.
+    // by item. What lies under it, once it stayed as it is for a frame, and
+    // where it changed.
     EXPECT_EQ(made, 2);
-    EXPECT_EQ(under, 1);
+    EXPECT_EQ(under, 2);
     EXPECT_EQ(window_->rectTransform()->localScale.x, 1);
 }
 

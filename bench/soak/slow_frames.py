@@ -2,12 +2,13 @@
 """Counts what the slow frames of client logs did.
 
 A client logs each frame over 8 ms as
-  Slow frame N: T ms (drawing D ms, main thread CPU C ms): NOTE, NOTE x2 (M ms), ...
+  Slow frame N: T ms (drawing D ms, main thread CPU C ms): NOTE, NOTE x2 (M ms), ...; drawn whole ...: ...
 and its frame-time summary at the end. For each log this prints the summary,
 how many slow frames there were by length, how many waited (their main
 thread's CPU under 60 % of their time: the machine was busy, or a disk or a
 pipe held them), and per kind of note the frames it came in and the time it
-took in them ("nothing noted": drawing only).
+took in them ("nothing noted": drawing only), and how the slow frames were
+drawn (whole or in parts; the counts after "drawn ..." are not split up).
 
   bench/soak/slow_frames.py OUT/client1.log OUT/client2.log ...
 """
@@ -28,12 +29,23 @@ def kind_of(note):
     return m.group(1), float(m.group(2) or 0)
 
 
+def split_drawing(text):
+    """The notes of what the frame did, and how it was drawn ("drawn whole" or
+    "drawn partial"), which the renderer adds after "; " with its own commas."""
+    notes, drawn = text, ""
+    at = text.find("drawn ")
+    if at >= 0 and (at == 0 or text[at - 2:at] == "; "):
+        notes, drawn = text[:max(at - 2, 0)], " ".join(text[at:].split(" ")[:2]).rstrip(",:")
+    return notes, drawn
+
+
 def summarize(path):
     frames = 0
     waited = 0
     lengths = collections.Counter()
     kinds = collections.Counter()
     kind_ms = collections.Counter()
+    drawings = collections.Counter()
     summary = None
     with open(path, errors="replace") as log:
         for line in log:
@@ -43,8 +55,11 @@ def summarize(path):
                 ms, cpu = float(m.group(2)), float(m.group(4))
                 waited += cpu < 0.6 * ms
                 lengths[next(name for bound, name in BUCKETS if ms < bound)] += 1
+                notes, drawn = split_drawing(m.group(5) or "")
+                if drawn:
+                    drawings[drawn] += 1
                 seen = set()
-                for note in filter(str.strip, (m.group(5) or "").split(", ")):
+                for note in filter(str.strip, notes.split(", ")):
                     kind, took = kind_of(note)
                     if kind != "log line":
                         seen.add(kind)
@@ -61,6 +76,8 @@ def summarize(path):
     for kind, count in kinds.most_common(15):
         took = f", {kind_ms[kind]:.0f} ms in all" if kind_ms[kind] else ""
         print(f"  {count:6d} frames  {kind}{took}")
+    for drawn, count in drawings.most_common():
+        print(f"  {count:6d} frames  {drawn}")
 
 
 def main():

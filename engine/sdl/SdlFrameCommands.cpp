@@ -315,9 +315,10 @@ std::string SdlFrameCommands::Stats::Text() const {
               : std::snprintf(text, sizeof text, "partial, %d parts of %.2f Mpx within %dx%d at %d,%d", parts,
                               mpx(area_pixels), area.w, area.h, area.x, area.y);
     std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
-                  ": %d items, %d exact copies (%.2f Mpx), %d stretched (%.2f Mpx), %d triangle sets, "
+                  ": %d items (%d more from the layer), %d exact copies (%.2f Mpx), %d stretched (%.2f Mpx), "
+                  "%d triangle sets, "
                   "fills %.2f Mpx, blended %.2f Mpx, tinted or faded %.2f Mpx",
-                  items, exact, mpx(exact_pixels), stretched, mpx(stretched_pixels), triangles,
+                  items, from_layer, exact, mpx(exact_pixels), stretched, mpx(stretched_pixels), triangles,
                   mpx(filled_pixels), mpx(blended_pixels), mpx(modulated_pixels));
     return text;
 }
@@ -346,35 +347,56 @@ void SdlFrameCommands::Count(const Op& op, const SDL_Rect& clip) {
     stats_.modulated_pixels += (c.r & c.g & c.b & c.a) != 255 ? pixels : 0;
 }
 
-void SdlFrameCommands::Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* areas, SDL_Color ground) {
+void SdlFrameCommands::Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* areas, SDL_Color ground,
+                           bool layers) {
     stats_ = Stats{};
     stats_.whole = areas == nullptr;
+    const int from = layers ? Layer_Items(renderer) : 0;
+    const int to = static_cast<int>(now_.items.size());
+    stats_.from_layer = from;
     if (areas) {
         for (const SDL_Rect& area : *areas) {
             stats_.area = Union(stats_.area, area);
             stats_.area_pixels += Area(area);
-            Draw(renderer, &area, ground);
+            Start(renderer, &area, from, ground);
+            Draw_Items(renderer, &area, from, to);
             ++stats_.parts;
         }
+    } else if (const int under = layers && from == 0 ? First_Changed() : 0; Worth_A_Layer(under, renderer)) {
+        Start(renderer, nullptr, 0, ground);
+        Draw_Items(renderer, nullptr, 0, under);
+        Keep_Layer(renderer, under);
+        Draw_Items(renderer, nullptr, under, to);
     } else {
-        Draw(renderer, nullptr, ground);
+        Start(renderer, nullptr, from, ground);
+        Draw_Items(renderer, nullptr, from, to);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     Keep();
 }
 
-void SdlFrameCommands::Draw(SDL_Renderer* renderer, const SDL_Rect* area, SDL_Color ground) {
+void SdlFrameCommands::Start(SDL_Renderer* renderer, const SDL_Rect* area, int from, SDL_Color ground) {
+    SDL_RenderSetClipRect(renderer, area);
+    if (from > 0) {
+        SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(layer_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(layer_, 255);
+        SDL_RenderCopy(renderer, layer_, nullptr, nullptr);
+        return;
+    }
     SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, ground.a);
     if (area) {
-        SDL_RenderSetClipRect(renderer, area);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_RenderFillRect(renderer, area);
     } else {
-        SDL_RenderSetClipRect(renderer, nullptr);
         SDL_RenderClear(renderer);
     }
+}
+
+void SdlFrameCommands::Draw_Items(SDL_Renderer* renderer, const SDL_Rect* area, int from, int to) {
     std::optional<SDL_Rect> clip;
-    for (const Drawn& d : now_.items) {
+    for (int i = from; i < to; ++i) {
+        const Drawn& d = now_.items[static_cast<std::size_t>(i)];
         if (d.op_count == 0 || (area && Empty(Intersection(d.bounds, *area)))) {
             continue;
         }
@@ -384,12 +406,96 @@ void SdlFrameCommands::Draw(SDL_Renderer* renderer, const SDL_Rect* area, SDL_Co
             SetClip(renderer, wanted);
         }
         ++stats_.items;
-        for (int i = 0; i < d.op_count; ++i) {
-            const Op& op = now_.ops[static_cast<std::size_t>(d.first_op + i)];
+        for (int j = 0; j < d.op_count; ++j) {
+            const Op& op = now_.ops[static_cast<std::size_t>(d.first_op + j)];
             Count(op, wanted);
             Execute(renderer, op);
         }
     }
+}
+
+std::uint64_t SdlFrameCommands::Prefix_Key(int items) const {
+    std::uint64_t key = 0xcbf29ce484222325ull;
+    const auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 0x100000001b3ull; };
+    for (int i = 0; i < items; ++i) {
+        const Drawn& d = now_.items[static_cast<std::size_t>(i)];
+        mix(reinterpret_cast<std::uintptr_t>(d.id));
+        mix(d.key);
+        for (int v : {d.bounds.x, d.bounds.y, d.bounds.w, d.bounds.h}) {
+            mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)));
+        }
+    }
+    return key;
+}
+
+int SdlFrameCommands::Layer_Items(SDL_Renderer* renderer) const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (!layer_ || layer_items_ <= 0 || layer_items_ > static_cast<int>(now_.items.size()) ||
+        w != layer_width_ || h != layer_height_) {
+        return 0;
+    }
+    return Prefix_Key(layer_items_) == layer_key_ ? layer_items_ : 0;
+}
+
+int SdlFrameCommands::First_Changed() const {
+    if (!kept_valid_) {
+        return 0;
+    }
+    const std::size_t n = std::min(now_.items.size(), kept_.items.size());
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        const Drawn& a = now_.items[i];
+        const Drawn& b = kept_.items[i];
+        if (a.id != b.id || a.key != b.key || !Same(a.bounds, b.bounds)) {
+            break;
+        }
+    }
+    return static_cast<int>(i);
+}
+
+bool SdlFrameCommands::Worth_A_Layer(int under, SDL_Renderer* renderer) const {
+    if (layer_format_ == 0 || under <= 0 || under >= static_cast<int>(now_.items.size())) {
+        return false;
+    }
+    // Drawing them must cost more than copying the output once and again.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    long long pixels = 0;
+    for (int i = 0; i < under; ++i) {
+        pixels += Area(now_.items[static_cast<std::size_t>(i)].bounds);
+    }
+    return pixels >= 2LL * w * h;
+}
+
+void SdlFrameCommands::Keep_Layer(SDL_Renderer* renderer, int under) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (!layer_ || w != layer_width_ || h != layer_height_) {
+        Release();
+        layer_ = SDL_CreateTexture(renderer, layer_format_, SDL_TEXTUREACCESS_STREAMING, w, h);
+        layer_width_ = w;
+        layer_height_ = h;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!layer_ || SDL_LockTexture(layer_, nullptr, &pixels, &pitch) != 0) {
+        layer_items_ = 0;
+        return;
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    const bool read = SDL_RenderReadPixels(renderer, nullptr, layer_format_, pixels, pitch) == 0;
+    SDL_UnlockTexture(layer_);
+    layer_items_ = read ? under : 0;
+    layer_key_ = Prefix_Key(under);
+}
+
+void SdlFrameCommands::Release() {
+    if (layer_) {
+        SDL_DestroyTexture(layer_);
+    }
+    layer_ = nullptr;
+    layer_items_ = 0;
 }
 
 void SdlFrameCommands::Keep() {

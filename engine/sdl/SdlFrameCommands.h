@@ -18,6 +18,14 @@
 // drawn by the same calls in the same order as before. A call that SDL does
 // not draw pixel by pixel alike when clipped (a stretched copy) widens its
 // part to all of its pixels.
+//
+// With layers (the software renderer's frames), a whole frame drawn after
+// one it differs from keeps, in a texture of its own, the pixels that the
+// items before the first changed one draw (the table under a window's shade
+// that fades, under a window that scales in). While those items stay as
+// they are, a frame starts from that copy, within each part it draws, and
+// draws only the items after them: the same pixels, as the items under it
+// come out alike whenever they are drawn from a cleared output.
 
 #include <SDL_render.h>
 #include <cstdint>
@@ -37,10 +45,11 @@ public:
         long long area_pixels = 0;
         std::string why; // why all of it, when the caller says
         SDL_Rect area{0, 0, 0, 0};
-        int items = 0;     // items with a call within the area
-        int exact = 0;     // copies one pixel for pixel
-        int stretched = 0; // copies scaled as they are drawn
-        int triangles = 0; // rotated pictures, radial fills
+        int items = 0;      // items with a call within the area
+        int from_layer = 0; // items whose pixels came from the kept layer
+        int exact = 0;      // copies one pixel for pixel
+        int stretched = 0;  // copies scaled as they are drawn
+        int triangles = 0;  // rotated pictures, radial fills
         long long exact_pixels = 0;
         long long stretched_pixels = 0;
         long long blended_pixels = 0;   // of copies and fills mixed with what lies under them
@@ -66,9 +75,14 @@ public:
     // Why the last Changed() gave nothing.
     const char* wholeWhy() const { return whole_why_; }
     // Draws the new frame (all of it, or only within `areas`, which do not
-    // overlap) over `ground` and keeps it.
+    // overlap) over `ground` and keeps it; with `layers`, keeping or using a
+    // layer.
     void Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* areas = nullptr,
-             SDL_Color ground = {0, 0, 0, 255});
+             SDL_Color ground = {0, 0, 0, 255}, bool layers = false);
+    // The pixel format of the output, for its layer; 0 keeps none.
+    void SetLayerFormat(std::uint32_t format) { layer_format_ = format; }
+    // Lets go of the layer's texture (before its renderer goes).
+    void Release();
     // The new frame is what the output shows already: it is kept undrawn.
     void Keep();
     // The output no longer shows the kept frame.
@@ -126,8 +140,20 @@ private:
     // Joins the parts that overlap (after widening), and the nearest while
     // they are more than kMax_Parts.
     void Separate(std::vector<SDL_Rect>& areas) const;
-    // The frame's items within `area` (all of the output when null).
-    void Draw(SDL_Renderer* renderer, const SDL_Rect* area, SDL_Color ground);
+    // Fills `area` (all of the output when null) with `ground`, or puts the
+    // layer there when the items before `from` are drawn from it.
+    void Start(SDL_Renderer* renderer, const SDL_Rect* area, int from, SDL_Color ground);
+    // The frame's items from `from` to `to` within `area`.
+    void Draw_Items(SDL_Renderer* renderer, const SDL_Rect* area, int from, int to);
+    // The items the kept layer holds, when the new frame starts with them
+    // as they were; else 0.
+    int Layer_Items(SDL_Renderer* renderer) const;
+    // The new frame's first item that is not the kept frame's at its place.
+    int First_Changed() const;
+    // Whether the items before `under` draw enough to be worth a layer.
+    bool Worth_A_Layer(int under, SDL_Renderer* renderer) const;
+    void Keep_Layer(SDL_Renderer* renderer, int under);
+    std::uint64_t Prefix_Key(int items) const;
 
     Frame now_;
     Frame kept_;
@@ -135,6 +161,12 @@ private:
     std::vector<std::pair<const void*, int>> kept_index_;
     mutable std::vector<std::uint8_t> matched_; // Changed(): the kept items met again
     Stats stats_;
+    std::uint32_t layer_format_ = 0;
+    SDL_Texture* layer_ = nullptr;
+    int layer_width_ = 0;
+    int layer_height_ = 0;
+    int layer_items_ = 0;
+    std::uint64_t layer_key_ = 0;
     mutable const char* whole_why_ = "";
 };
 

@@ -231,6 +231,9 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer*
     texts_ = std::make_unique<SdlTextCache>(renderer_, fonts_, format);
     pictures_ = std::make_unique<SdlTextureCache>(renderer_, format);
     groups_ = std::make_unique<SdlGroupPictures>(renderer_, format);
+    if (software_) {
+        commands_.SetLayerFormat(window_ ? SDL_GetWindowPixelFormat(window_) : format);
+    }
     if (!fonts_.Valid()) {
         Debug::Log("Renderer: no CJK font, texts are not drawn");
     }
@@ -240,6 +243,7 @@ SdlRenderer::~SdlRenderer() {
     groups_.reset();
     texts_.reset();
     pictures_.reset();
+    commands_.Release();
     SDL_DestroyRenderer(renderer_);
     if (surface_) {
         SDL_FreeSurface(surface_);
@@ -336,10 +340,10 @@ bool SdlRenderer::DrawChanged() {
         commands_.Keep(); // the output shows this frame already
         drew = false;
     } else if (changed && changed_pixels < static_cast<long long>(width()) * height() / 2) {
-        commands_.Run(renderer_, &*changed);
+        commands_.Run(renderer_, &*changed, {0, 0, 0, 255}, true);
         redrawn_ = commands_.stats().area;
     } else {
-        commands_.Run(renderer_);
+        commands_.Run(renderer_, nullptr, {0, 0, 0, 255}, software_);
         redrawn_ = {0, 0, width(), height()};
         char why[64];
         if (changed) {

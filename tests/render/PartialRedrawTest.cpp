@@ -198,4 +198,42 @@ TEST_F(PartialRedraw, ChangesFarApartAreDrawnAsPartsOfTheirOwn) {
     }
 }
 
+// Under a window's shade that fades in and a window that scales in, the
+// table stays as it is: its pixels come from the layer kept of them, until
+// something on it changes.
+TEST_F(PartialRedraw, WhatLiesUnderAFadingShadeIsDrawnFromItsLayer) {
+    Backdrop();
+    std::vector<engine::GameObject*> pieces;
+    for (int i = 0; i < 24; ++i) {
+        const engine::Vec2 at{-550.0f + 100.0f * static_cast<float>(i % 12), i < 12 ? 150.0f : -150.0f};
+        pieces.push_back(Node("Piece", *Canvas(), at, {180, 260}));
+        pieces.back()->AddComponent<engine::Image>()->sprite = Ramp("Piece", 18, 26);
+    }
+    auto* shade = Node("Shade", *Canvas(), {0, 0}, {1280, 720})->AddComponent<engine::Image>();
+    shade->sprite = Ramp("Shade", 64, 36, true);
+    shade->color = {0, 0, 0, 0};
+    auto* window = Node("Window", *Canvas(), {0, 0}, {700, 400})->AddComponent<engine::Image>();
+    window->sprite = Ramp("Window", 70, 40);
+    auto* title = Node("Title", *window->gameObject(), {0, 150}, {400, 60})->AddComponent<engine::Text>();
+    title->fontSize = 40;
+    title->text = "離開遊戲?";
+    ASSERT_TRUE(Step("the first frame"));
+    int from_layer = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+        const float t = static_cast<float>(frame) / 30;
+        shade->color.a = 0.5f * t;
+        const float s = std::min(1.0f, 0.3f + t);
+        window->rectTransform()->localScale = {s, s, 1};
+        std::string what = "frame " + std::to_string(frame);
+        if (frame == 12 || frame == 20) {
+            pieces[static_cast<std::size_t>(frame)]->rectTransform()->anchoredPosition = {0, -300};
+            what += ", a piece under the shade moves";
+        }
+        if (Step(what)) {
+            from_layer += renderer_->drawStats().from_layer > 0;
+        }
+    }
+    EXPECT_GE(from_layer, 20) << "the frames that change only the shade and the window";
+}
+
 } // namespace

@@ -29,14 +29,14 @@ def kind_of(note):
     return m.group(1), float(m.group(2) or 0)
 
 
-def split_drawing(text):
-    """The notes of what the frame did, and how it was drawn ("drawn whole" or
-    "drawn partial"), which the renderer adds after "; " with its own commas."""
-    notes, drawn = text, ""
-    at = text.find("drawn ")
-    if at >= 0 and (at == 0 or text[at - 2:at] == "; "):
-        notes, drawn = text[:max(at - 2, 0)], " ".join(text[at:].split(" ")[:2]).rstrip(",:")
-    return notes, drawn
+def split_drawing(line):
+    """The line without how the frame was drawn, and that ("drawn whole" or
+    "drawn partial"), which the renderer adds last, after "; ", with its own
+    commas (a note may have "drawn" in it too)."""
+    at = line.rfind("; drawn ")
+    if at < 0:
+        return line, ""
+    return line[:at], " ".join(line[at + 2:].split(" ")[:2]).rstrip(",:")
 
 
 def summarize(path):
@@ -49,13 +49,14 @@ def summarize(path):
     summary = None
     with open(path, errors="replace") as log:
         for line in log:
-            m = SLOW.search(line)
+            head, drawn = split_drawing(line.rstrip("\n"))
+            m = SLOW.search(head)
             if m:
                 frames += 1
                 ms, cpu = float(m.group(2)), float(m.group(4))
                 waited += cpu < 0.6 * ms
                 lengths[next(name for bound, name in BUCKETS if ms < bound)] += 1
-                notes, drawn = split_drawing(m.group(5) or "")
+                notes = m.group(5) or ""
                 if drawn:
                     drawings[drawn] += 1
                 seen = set()

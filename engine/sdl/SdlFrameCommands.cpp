@@ -362,9 +362,10 @@ void SdlFrameCommands::Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* 
             Draw_Items(renderer, &area, from, to);
             ++stats_.parts;
         }
-    } else if (const int under = layers && from == 0 ? First_Changed() : 0; Worth_A_Layer(under, renderer)) {
-        Start(renderer, nullptr, 0, ground);
-        Draw_Items(renderer, nullptr, 0, under);
+    } else if (const int under = layers ? First_Changed() : 0; Worth_A_Layer(from, under, renderer)) {
+        // A new layer, or a deeper one: more items under the change stay.
+        Start(renderer, nullptr, from, ground);
+        Draw_Items(renderer, nullptr, from, under);
         Keep_Layer(renderer, under);
         Draw_Items(renderer, nullptr, under, to);
     } else {
@@ -454,15 +455,15 @@ int SdlFrameCommands::First_Changed() const {
     return static_cast<int>(i);
 }
 
-bool SdlFrameCommands::Worth_A_Layer(int under, SDL_Renderer* renderer) const {
-    if (layer_format_ == 0 || under <= 0 || under >= static_cast<int>(now_.items.size())) {
+bool SdlFrameCommands::Worth_A_Layer(int from, int under, SDL_Renderer* renderer) const {
+    if (layer_format_ == 0 || under <= from || under >= static_cast<int>(now_.items.size())) {
         return false;
     }
     // Drawing them must cost more than copying the output once and again.
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     long long pixels = 0;
-    for (int i = 0; i < under; ++i) {
+    for (int i = from; i < under; ++i) {
         pixels += Area(now_.items[static_cast<std::size_t>(i)].bounds);
     }
     return pixels >= 2LL * w * h;

@@ -150,8 +150,9 @@ private:
     int Layer_Items(SDL_Renderer* renderer) const;
     // The new frame's first item that is not the kept frame's at its place.
     int First_Changed() const;
-    // Whether the items before `under` draw enough to be worth a layer.
-    bool Worth_A_Layer(int under, SDL_Renderer* renderer) const;
+    // Whether the items from `from` (those of the layer in use) to `under`
+    // draw enough to be worth a layer of all before `under`.
+    bool Worth_A_Layer(int from, int under, SDL_Renderer* renderer) const;
     void Keep_Layer(SDL_Renderer* renderer, int under);
     std::uint64_t Prefix_Key(int items) const;
 

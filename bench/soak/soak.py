@@ -61,6 +61,21 @@ def rss_mb(pid):
         return None
 
 
+def rss_parts_mb(pid):
+    """Resident memory by kind (RssAnon, RssFile, RssShmem of /proc/PID/status):
+    what the program allocated, pages of files it maps (a font), shared memory."""
+    parts = {}
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                key, _, value = line.partition(":")
+                if key in ("RssAnon", "RssFile", "RssShmem"):
+                    parts[key[3:].lower()] = int(value.split()[0]) / 1e3
+    except (OSError, ValueError, IndexError):
+        return None
+    return parts or None
+
+
 def cpu_seconds(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:
@@ -155,6 +170,7 @@ class Client:
         self.relay = relay
         self.games = 0
         self.rss = {}
+        self.rss_parts = {}
         self.heap = {}  # MB in use, as the client counts it after each game
         self.chips = None
         self.uid = None
@@ -189,6 +205,7 @@ class Client:
                 self.games = int(m.group(1))
                 self.own_turn_since_over = False
                 self.rss[self.games] = rss_mb(self.process.pid)
+                self.rss_parts[self.games] = rss_parts_mb(self.process.pid)
                 return
             if "Autoplay: my turn" in line:
                 self.own_turn_since_over = True
@@ -398,6 +415,11 @@ class Soak:
                   f" (growth {grow and round(grow, 2)} MB), heap in use {heap_first} MB, last {heap_last} MB"
                   f" (growth {heap_grow and round(heap_grow, 2)} MB), frame median {frame[0]} ms p99 {frame[1]} ms over "
                   f"{frame[2]} frames, hands dumped {c.dumps}, chips shown {c.chips}, uid {c.uid}")
+            parts_first, parts_last = c.rss_parts.get(min(10, a.games)), c.rss_parts.get(c.games)
+            if parts_first and parts_last:
+                print(f"{c.name}: resident by kind, game {min(10, a.games)} -> last: " + ", ".join(
+                    f"{kind} {parts_first.get(kind, 0):.1f} -> {parts_last.get(kind, 0):.1f} MB"
+                    for kind in ("anon", "file", "shmem")))
         for name, cpu in getattr(self, "idle_cpu", []):
             print(f"{name}: CPU while waiting for the others {cpu:.1f} % of a core")
             if cpu > a.idle_cpu:

@@ -332,8 +332,10 @@ bool SdlRenderer::DrawChanged() {
                              before.top == box_.top && before.canvas == box_.canvas;
     const std::optional<std::vector<SDL_Rect>> changed = same_output ? commands_.Changed() : std::nullopt;
     long long changed_pixels = 0;
-    for (const SDL_Rect& part : changed ? *changed : std::vector<SDL_Rect>{}) {
-        changed_pixels += static_cast<long long>(part.w) * part.h;
+    if (changed) {
+        for (const SDL_Rect& part : *changed) {
+            changed_pixels += static_cast<long long>(part.w) * part.h;
+        }
     }
     bool drew = true;
     if (changed && changed->empty()) {

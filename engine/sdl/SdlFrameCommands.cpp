@@ -287,7 +287,11 @@ void SdlFrameCommands::Separate(std::vector<SDL_Rect>& areas) const {
     }
 }
 
-void SdlFrameCommands::Execute(SDL_Renderer* renderer, const Op& op) const {
+void SdlFrameCommands::Execute(SDL_Renderer* renderer, const Op& op, const SDL_Rect& clip) const {
+    if (direct_.data && Direct(renderer, op, clip)) {
+        return;
+    }
+    sdl_queued_ = true;
     switch (op.kind) {
     case Kind::Fill:
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -305,6 +309,58 @@ void SdlFrameCommands::Execute(SDL_Renderer* renderer, const Op& op) const {
                            now_.indices.data() + op.index_first, op.index_count);
         return;
     }
+}
+
+bool SdlFrameCommands::Direct(SDL_Renderer* renderer, const Op& op, const SDL_Rect& clip) const {
+    // SDL cuts a float rectangle to whole pixels by truncating each number.
+    const int x = static_cast<int>(op.at.x), y = static_cast<int>(op.at.y);
+    DirectBlits::Pixels from;
+    if (op.kind == Kind::Copy) {
+        Uint32 format = 0;
+        int access = 0;
+        void* pixels = nullptr;
+        if (op.flip != SDL_FLIP_NONE || !OneToOne(op.part, op.at) ||
+            SDL_QueryTexture(op.texture, &format, &access, &from.width, &from.height) != 0 ||
+            access != SDL_TEXTUREACCESS_STREAMING || format != direct_.format ||
+            SDL_LockTexture(op.texture, nullptr, &pixels, &from.pitch) != 0) {
+            return false;
+        }
+        // The software renderer's streaming picture is a plain surface: its
+        // lock hands out the pixels it holds.
+        SDL_UnlockTexture(op.texture);
+        from.data = static_cast<std::uint8_t*>(pixels);
+        from.format = format;
+    } else if (op.kind != Kind::Fill) {
+        return false;
+    }
+    if (sdl_queued_) {
+        SDL_RenderFlush(renderer); // the calls before this one land first
+        sdl_queued_ = false;
+    }
+    if (op.kind == Kind::Fill) {
+        const SDL_Rect to{x, y, std::max(1, static_cast<int>(op.at.w)),
+                          std::max(1, static_cast<int>(op.at.h))};
+        DirectBlits::Fill(direct_, clip, to, op.color);
+        return true;
+    }
+    return DirectBlits::Copy(direct_, clip, from, op.part, x, y, op.color, op.blend);
+}
+
+DirectBlits::Pixels SdlFrameCommands::Direct_Output(SDL_Renderer* renderer) const {
+    SDL_Surface* out = direct_output_;
+    if (!out || SDL_GetRenderTarget(renderer) || SDL_MUSTLOCK(out) ||
+        !DirectBlits::Drawable(out->format->format)) {
+        return {};
+    }
+    SDL_Rect viewport{0, 0, 0, 0};
+    float sx = 0, sy = 0;
+    SDL_RenderGetViewport(renderer, &viewport);
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    if (viewport.x != 0 || viewport.y != 0 || viewport.w != out->w || viewport.h != out->h || sx != 1 ||
+        sy != 1) {
+        return {};
+    }
+    return {static_cast<std::uint8_t*>(out->pixels), out->pitch, out->w, out->h, out->format->format};
 }
 
 std::string SdlFrameCommands::Stats::Text() const {
@@ -351,6 +407,7 @@ void SdlFrameCommands::Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* 
                            bool layers) {
     stats_ = Stats{};
     stats_.whole = areas == nullptr;
+    direct_ = Direct_Output(renderer);
     const int from = layers ? Layer_Items(renderer) : 0;
     const int to = static_cast<int>(now_.items.size());
     stats_.from_layer = from;
@@ -373,10 +430,12 @@ void SdlFrameCommands::Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* 
         Draw_Items(renderer, nullptr, from, to);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
+    direct_ = {};
     Keep();
 }
 
 void SdlFrameCommands::Start(SDL_Renderer* renderer, const SDL_Rect* area, int from, SDL_Color ground) {
+    sdl_queued_ = true;
     SDL_RenderSetClipRect(renderer, area);
     if (from > 0) {
         SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
@@ -410,7 +469,7 @@ void SdlFrameCommands::Draw_Items(SDL_Renderer* renderer, const SDL_Rect* area, 
         for (int j = 0; j < d.op_count; ++j) {
             const Op& op = now_.ops[static_cast<std::size_t>(d.first_op + j)];
             Count(op, wanted);
-            Execute(renderer, op);
+            Execute(renderer, op, wanted);
         }
     }
 }

@@ -27,6 +27,8 @@
 // draws only the items after them: the same pixels, as the items under it
 // come out alike whenever they are drawn from a cleared output.
 
+#include "engine/sdl/DirectBlits.h"
+
 #include <SDL_render.h>
 #include <cstdint>
 #include <optional>
@@ -79,6 +81,10 @@ public:
     // layer.
     void Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* areas = nullptr,
              SDL_Color ground = {0, 0, 0, 255}, bool layers = false);
+    // The software renderer's output, whose pixels fills and one-to-one
+    // copies of streaming pictures in its format are drawn on directly
+    // (DirectBlits: SDL's pixels, faster); null leaves every call to SDL.
+    void SetDirect(SDL_Surface* output) { direct_output_ = output; }
     // The pixel format of the output, for its layer; 0 keeps none.
     void SetLayerFormat(std::uint32_t format) { layer_format_ = format; }
     // Lets go of the layer's texture (before its renderer goes).
@@ -126,7 +132,11 @@ private:
 
     void Add(const Op& op, const SDL_Rect& touched, bool whole);
     void Hash(const void* data, std::size_t size);
-    void Execute(SDL_Renderer* renderer, const Op& op) const;
+    void Execute(SDL_Renderer* renderer, const Op& op, const SDL_Rect& clip) const;
+    // Draws the call on the output's pixels, when it is one that can be.
+    bool Direct(SDL_Renderer* renderer, const Op& op, const SDL_Rect& clip) const;
+    // The output to draw on directly in this Run, when it can be.
+    DirectBlits::Pixels Direct_Output(SDL_Renderer* renderer) const;
     void Count(const Op& op, const SDL_Rect& clip);
     // The kept frame's index of each item id, sorted by id.
     void Index_Kept();
@@ -169,6 +179,9 @@ private:
     int layer_items_ = 0;
     std::uint64_t layer_key_ = 0;
     mutable const char* whole_why_ = "";
+    SDL_Surface* direct_output_ = nullptr;
+    DirectBlits::Pixels direct_;      // this Run's, no data when none
+    mutable bool sdl_queued_ = false; // SDL may hold calls not drawn yet
 };
 
 } // namespace engine

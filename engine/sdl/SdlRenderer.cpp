@@ -234,6 +234,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer*
     if (software_) {
         commands_.SetLayerFormat(window_ ? SDL_GetWindowPixelFormat(window_) : format);
     }
+    SetDirectDrawing(true);
     if (!fonts_.Valid()) {
         Debug::Log("Renderer: no CJK font, texts are not drawn");
     }

@@ -122,6 +122,10 @@ public:
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     bool softwareRenderer() const { return software_; }
+    // Whether the offscreen software renderer draws fills and one-to-one
+    // copies on its output's pixels itself (the default: the same pixels as
+    // SDL's blitters, several times faster) or leaves all to SDL.
+    void SetDirectDrawing(bool direct) { commands_.SetDirect(direct && software_ ? surface_ : nullptr); }
     // Images and texts drawn by the last Draw.
     int drawnLastFrame() const { return drawn_; }
     // The pixels the last drawing DrawChanged did covered (all of the output,

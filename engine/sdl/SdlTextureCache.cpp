@@ -269,7 +269,13 @@ bool SdlTextureCache::Upload(Entry& entry, const Texture& pixels) {
 
 SDL_Texture* SdlTextureCache::MakeTexture(SDL_Renderer* renderer, std::uint32_t format,
                                           const std::uint8_t* rgba, int width, int height, int pitch) {
-    SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+    // In the software renderer a streaming picture is a plain surface whose
+    // pixels the frame's own fills and copies read (SdlFrameCommands); other
+    // renderers would keep a second copy of it in memory.
+    SDL_RendererInfo info;
+    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    SDL_Texture* texture = SDL_CreateTexture(
+        renderer, format, software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) {
         return nullptr;
     }

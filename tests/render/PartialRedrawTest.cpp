@@ -1,7 +1,8 @@
 // Frames drawn only where they changed: the offscreen output, redrawn in
 // part, against a second output that draws every one of the same frames
 // whole (the same pictures asked for in the same frames, so both have the
-// same copies made). They must agree pixel for pixel.
+// same copies made) and through SDL's blitters alone, where the first draws
+// fills and one-to-one copies itself. They must agree pixel for pixel.
 
 #include "RenderFixture.h"
 
@@ -20,6 +21,7 @@ protected:
         Output(640, 360); // half the canvas: places fall between pixels
         whole_ = engine::SdlRenderer::CreateOffscreen(640, 360, face_.value_or(engine::SdlFonts::Face{}));
         ASSERT_TRUE(whole_);
+        whole_->SetDirectDrawing(false);
     }
     void TearDown() override {
         whole_.reset();

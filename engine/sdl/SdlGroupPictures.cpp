@@ -13,9 +13,17 @@ SdlGroupPictures::SdlGroupPictures(SDL_Renderer* renderer, std::uint32_t format)
 
 SdlGroupPictures::~SdlGroupPictures() {
     for (auto& [group, entry] : pictures_) {
-        SDL_DestroyTexture(entry.picture.texture);
-        SDL_DestroyTexture(entry.scaled);
+        Destroy(entry);
     }
+}
+
+void SdlGroupPictures::Destroy(Entry& entry) {
+    if (entry.picture.texture != entry.target) {
+        SDL_DestroyTexture(entry.picture.texture);
+    }
+    SDL_DestroyTexture(entry.target);
+    SDL_DestroyTexture(entry.scaled);
+    entry.picture.texture = entry.target = entry.scaled = nullptr;
 }
 
 const SdlGroupPictures::Picture* SdlGroupPictures::Find(const void* group, std::uint64_t key, int frame) {
@@ -47,31 +55,36 @@ bool SdlGroupPictures::Has(const void* group) const {
 
 bool SdlGroupPictures::Begin(const void* group, const SDL_Rect& area) {
     Entry& entry = pictures_[group];
-    Picture& picture = entry.picture;
     int w = 0, h = 0;
-    if (picture.texture) {
-        SDL_QueryTexture(picture.texture, nullptr, nullptr, &w, &h);
+    if (entry.target) {
+        SDL_QueryTexture(entry.target, nullptr, nullptr, &w, &h);
     }
-    if (!picture.texture || w != area.w || h != area.h) {
-        SDL_DestroyTexture(picture.texture);
-        picture.texture = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
+    if (!entry.target || w != area.w || h != area.h) {
+        Destroy(entry);
+        entry.target = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
         entry.commands.Forget();
     }
-    if (!picture.texture || SDL_SetRenderTarget(renderer_, picture.texture) != 0) {
-        SDL_DestroyTexture(picture.texture);
-        picture.texture = nullptr;
+    if (!entry.target || SDL_SetRenderTarget(renderer_, entry.target) != 0) {
+        Destroy(entry);
         return false;
     }
-    picture.area = area;
-    picture.key = 0; // nothing until End
+    if (!entry.picture.texture) {
+        entry.picture.texture = entry.target;
+    }
+    entry.picture.area = area;
+    entry.picture.key = 0; // nothing until End
     return true;
 }
 
 const SdlGroupPictures::Picture& SdlGroupPictures::End(const void* group, std::uint64_t key, int drawn,
                                                        int frame, bool straighten) {
-    Picture& picture = pictures_.at(group).picture;
-    if (straighten) {
-        Straighten(picture.texture, picture.area.w, picture.area.h);
+    Entry& entry = pictures_.at(group);
+    Picture& picture = entry.picture;
+    if (!straighten || !Straighten(entry)) {
+        if (picture.texture != entry.target) {
+            SDL_DestroyTexture(picture.texture);
+        }
+        picture.texture = entry.target;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
@@ -82,27 +95,54 @@ const SdlGroupPictures::Picture& SdlGroupPictures::End(const void* group, std::u
     return picture;
 }
 
+SDL_Surface* SdlGroupPictures::Surface_Of(SDL_Texture* texture, int width, int height) const {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        return nullptr;
+    }
+    // The software renderer's streaming texture hands out the pixels it holds.
+    SDL_UnlockTexture(texture);
+    return SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, format_);
+}
+
 SDL_Texture* SdlGroupPictures::Scaled(const void* group, int width, int height) {
     Entry& entry = pictures_.at(group);
     SDL_Texture* picture = entry.picture.texture;
-    if (width == entry.picture.area.w && height == entry.picture.area.h) {
+    const SDL_Rect& area = entry.picture.area;
+    if (width == area.w && height == area.h) {
         return picture;
     }
-    if (!entry.scaled || entry.scaled_width < width || entry.scaled_height < height) {
+    const bool streaming = picture != entry.target;
+    const int access = streaming ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET;
+    int scaled_access = -1;
+    if (entry.scaled) {
+        SDL_QueryTexture(entry.scaled, nullptr, &scaled_access, nullptr, nullptr);
+    }
+    if (!entry.scaled || scaled_access != access || entry.scaled_width < width ||
+        entry.scaled_height < height) {
         SDL_DestroyTexture(entry.scaled);
-        entry.scaled_width = std::max(width, entry.picture.area.w);
-        entry.scaled_height = std::max(height, entry.picture.area.h);
-        entry.scaled = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, entry.scaled_width,
-                                         entry.scaled_height);
+        entry.scaled_width = std::max(width, area.w);
+        entry.scaled_height = std::max(height, area.h);
+        entry.scaled = SDL_CreateTexture(renderer_, format_, access, entry.scaled_width, entry.scaled_height);
         if (!entry.scaled) {
             return picture;
         }
         SDL_SetTextureBlendMode(entry.scaled, SDL_BLENDMODE_BLEND);
     }
+    const SDL_Rect to{0, 0, width, height};
+    if (streaming) {
+        // The stretch SDL's software renderer makes of a copy, on the pixels.
+        SDL_Surface* from = Surface_Of(picture, area.w, area.h);
+        SDL_Surface* into = Surface_Of(entry.scaled, entry.scaled_width, entry.scaled_height);
+        const bool stretched = from && into && SDL_SoftStretchLinear(from, nullptr, into, &to) == 0;
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(into);
+        return stretched ? entry.scaled : picture;
+    }
     if (SDL_SetRenderTarget(renderer_, entry.scaled) != 0) {
         return picture;
     }
-    const SDL_Rect to{0, 0, width, height};
     SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, picture, nullptr, &to);
     SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
@@ -110,42 +150,66 @@ SDL_Texture* SdlGroupPictures::Scaled(const void* group, int width, int height) 
     return entry.scaled;
 }
 
-void SdlGroupPictures::Straighten(SDL_Texture* texture, int width, int height) {
-    std::vector<Uint8> pixels(static_cast<std::size_t>(width) * height * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, format_, pixels.data(), width * 4) != 0) {
-        return;
+bool SdlGroupPictures::Straighten(Entry& entry) {
+    const int width = entry.picture.area.w, height = entry.picture.area.h;
+    SDL_Texture*& still = entry.picture.texture;
+    int w = 0, h = 0, access = 0;
+    if (still && still != entry.target) {
+        SDL_QueryTexture(still, nullptr, &access, &w, &h);
     }
-    // The colours' order does not matter, only where the alpha is.
-    int bits = 0;
-    Uint32 r = 0, g = 0, b = 0, a = 0;
-    SDL_PixelFormatEnumToMasks(format_, &bits, &r, &g, &b, &a);
-    const std::size_t at = a == 0xFF000000u ? 3
-                           : a == 0xFF0000u ? 2
-                           : a == 0xFF00u   ? 1
-                                            : 0; // little-endian bytes
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        const unsigned alpha = pixels[i + at];
-        if (alpha == 0 || alpha == 255) {
-            continue;
+    if (still == entry.target || w != width || h != height) {
+        if (still != entry.target) {
+            SDL_DestroyTexture(still);
         }
-        for (std::size_t c = i; c < i + 4; ++c) {
-            if (c != i + at) {
-                pixels[c] = static_cast<Uint8>(std::min(255u, (pixels[c] * 255u + alpha / 2) / alpha));
+        still = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!still) {
+            still = entry.target;
+            return false;
+        }
+    }
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(still, nullptr, &locked, &pitch) != 0) {
+        return false;
+    }
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, format_, locked, pitch) == 0;
+    if (read) {
+        // The colours' order does not matter, only where the alpha is.
+        int bits = 0;
+        Uint32 r = 0, g = 0, b = 0, a = 0;
+        SDL_PixelFormatEnumToMasks(format_, &bits, &r, &g, &b, &a);
+        const int at = a == 0xFF000000u ? 3
+                       : a == 0xFF0000u ? 2
+                       : a == 0xFF00u   ? 1
+                                        : 0; // little-endian bytes
+        for (int y = 0; y < height; ++y) {
+            Uint8* row = static_cast<Uint8*>(locked) + static_cast<std::ptrdiff_t>(y) * pitch;
+            for (int i = 0; i < width * 4; i += 4) {
+                const unsigned alpha = row[i + at];
+                if (alpha == 0 || alpha == 255) {
+                    continue;
+                }
+                for (int c = i; c < i + 4; ++c) {
+                    if (c != i + at) {
+                        row[c] = static_cast<Uint8>(std::min(255u, (row[c] * 255u + alpha / 2) / alpha));
+                    }
+                }
             }
         }
     }
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+    SDL_UnlockTexture(still);
+    return read;
 }
 
 void SdlGroupPictures::Drop_Unused(int frame) {
-    std::erase_if(pictures_, [frame](auto& item) {
-        if (item.second.picture.used >= frame) {
-            return false;
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.picture.used >= frame) {
+            ++it;
+            continue;
         }
-        SDL_DestroyTexture(item.second.picture.texture);
-        SDL_DestroyTexture(item.second.scaled);
-        return true;
-    });
+        Destroy(it->second);
+        it = pictures_.erase(it);
+    }
 }
 
 } // namespace engine

@@ -12,7 +12,11 @@
 // coverage; it is kept divided by the coverage (straight, as every other
 // picture), so that blending it over the frame comes out as blending its
 // items one after the other: within a unit of rounding where items let the
-// ground through in part, exactly where they cover it.
+// ground through in part, exactly where they cover it. Such a picture is
+// kept in a streaming texture, and scaled into another by SDL's own linear
+// stretch: in the software renderer both are plain surfaces, which the
+// frame's own blending reads (SdlFrameCommands); a texture SDL draws into
+// can only be blended by SDL.
 
 #include "engine/sdl/SdlFrameCommands.h"
 
@@ -74,6 +78,7 @@ public:
 private:
     struct Entry {
         Picture picture;
+        SDL_Texture* target = nullptr; // what the items are drawn into
         SdlFrameCommands commands;     // an opaque picture's last drawing, to draw again only what changes
         SDL_Texture* scaled = nullptr; // the picture at a size, in its upper left corner
         int scaled_width = 0;          // the texture's size
@@ -81,8 +86,13 @@ private:
         std::uint64_t seen_key = 0; // what the group showed in the frame it was last asked about
         int seen = -1;
     };
-    // Divides the picture's colours by their coverage.
-    void Straighten(SDL_Texture* texture, int width, int height);
+    // The target's pixels, divided by their coverage, in a streaming
+    // texture of the entry's; false when none can be made.
+    bool Straighten(Entry& entry);
+    // The streaming texture's pixels as a surface (to free), none when it
+    // cannot be locked.
+    SDL_Surface* Surface_Of(SDL_Texture* texture, int width, int height) const;
+    static void Destroy(Entry& entry);
 
     SDL_Renderer* renderer_;
     std::uint32_t format_;

@@ -69,13 +69,35 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 // Called after curl has loaded the system CA bundle into the TLS context:
 // adding the extra file here keeps both trusted.
+// The store of the system's trusted certificates and the extra CA file's,
+// parsed once for every connection (libcurl would parse the system's bundle
+// again for each: tens of milliseconds on the main thread); null when the
+// file cannot be read.
+X509_STORE* TrustedStore(const std::filesystem::path& extra_ca) {
+    static X509_STORE* store = nullptr;
+    static std::filesystem::path store_ca;
+    if (store && store_ca == extra_ca) {
+        return store;
+    }
+    X509_STORE_free(store);
+    store = X509_STORE_new();
+    store_ca = extra_ca;
+    if (!store || X509_STORE_set_default_paths(store) != 1 ||
+        X509_STORE_load_locations(store, extra_ca.c_str(), nullptr) != 1) {
+        Debug::Log("HTTP: cannot load the CA file " + extra_ca.string());
+        X509_STORE_free(store);
+        store = nullptr;
+    }
+    return store;
+}
+
 CURLcode AddExtraCa(CURL*, void* ssl_ctx, void* user) {
     const auto* file = static_cast<const std::filesystem::path*>(user);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-    if (X509_STORE_load_locations(store, file->c_str(), nullptr) != 1) {
-        Debug::Log("HTTP: cannot load the CA file " + file->string());
+    X509_STORE* store = TrustedStore(*file);
+    if (!store || X509_STORE_up_ref(store) != 1) {
         return CURLE_SSL_CACERT_BADFILE;
     }
+    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
     return CURLE_OK;
 }
 
@@ -145,7 +167,15 @@ HttpRequestPtr HttpClient::Start(HttpRequestPtr request) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The trusted certificates from the bundle file alone (it holds every one
+    // of the system's folder): libcurl then keeps the store it parsed for the
+    // next connections, where a folder set at its build makes it parse the
+    // whole bundle again for each (tens of milliseconds on the main thread).
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     if (!s.extra_ca.empty()) {
+        // Our own store, kept: libcurl loads none.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, AddExtraCa);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &s.extra_ca);
     }

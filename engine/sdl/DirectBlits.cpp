@@ -223,6 +223,17 @@ void DirectBlits::Fill(const Pixels& out, const SDL_Rect& clip, const SDL_Rect& 
     }
 }
 
+void DirectBlits::Clear(const Pixels& out, const SDL_Rect& clip, const SDL_Rect& to, SDL_Color color) {
+    const SDL_Rect area = Clipped(out, clip, to);
+    if (area.w <= 0 || area.h <= 0 || !out.data) {
+        return;
+    }
+    const std::uint32_t pixel = Pack(out.format, color.r, color.g, color.b, color.a);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        std::fill_n(Row(out, area.x, y), area.w, pixel);
+    }
+}
+
 bool DirectBlits::Copy(const Pixels& out, const SDL_Rect& clip, const Pixels& from, const SDL_Rect& part,
                        int x, int y, SDL_Color color, bool blend) {
     if (!out.data || !from.data || part.x < 0 || part.y < 0 || part.w <= 0 || part.h <= 0 ||

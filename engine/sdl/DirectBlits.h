@@ -40,6 +40,9 @@ public:
     // A fill of `color` over `to` within `clip`, blended as SDL_RenderFillRect
     // blends it.
     static void Fill(const Pixels& out, const SDL_Rect& clip, const SDL_Rect& to, SDL_Color color);
+    // `to` within `clip` set to `color`, as SDL_RenderFillRect draws it with
+    // no blending.
+    static void Clear(const Pixels& out, const SDL_Rect& clip, const SDL_Rect& to, SDL_Color color);
     // `part` of `from` to `out` with its upper left corner at x, y, within
     // `clip`, tinted and faded by `color`, blended or not, as SDL_RenderCopy
     // draws it one pixel for pixel. False, drawing nothing, when the part

@@ -291,6 +291,9 @@ void SdlFrameCommands::Execute(SDL_Renderer* renderer, const Op& op, const SDL_R
     if (direct_.data && Direct(renderer, op, clip)) {
         return;
     }
+    if (direct_alone_) {
+        return; // SDL would draw into another output (All_Direct rules this out)
+    }
     sdl_queued_ = true;
     switch (op.kind) {
     case Kind::Fill:
@@ -311,26 +314,40 @@ void SdlFrameCommands::Execute(SDL_Renderer* renderer, const Op& op, const SDL_R
     }
 }
 
+std::optional<DirectBlits::Pixels> SdlFrameCommands::Source_Of(const Op& op, std::uint32_t format) {
+    DirectBlits::Pixels from;
+    Uint32 texture_format = 0;
+    int access = 0;
+    void* pixels = nullptr;
+    if (op.kind != Kind::Copy || op.flip != SDL_FLIP_NONE || !OneToOne(op.part, op.at) ||
+        SDL_QueryTexture(op.texture, &texture_format, &access, &from.width, &from.height) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || texture_format != format) {
+        return std::nullopt;
+    }
+    const SDL_Rect& p = op.part;
+    if (p.x < 0 || p.y < 0 || p.x + p.w > from.width || p.y + p.h > from.height ||
+        SDL_LockTexture(op.texture, nullptr, &pixels, &from.pitch) != 0) {
+        return std::nullopt;
+    }
+    // The software renderer's streaming picture is a plain surface: its
+    // lock hands out the pixels it holds.
+    SDL_UnlockTexture(op.texture);
+    from.data = static_cast<std::uint8_t*>(pixels);
+    from.format = format;
+    return from;
+}
+
+bool SdlFrameCommands::All_Direct(std::uint32_t format) const {
+    return DirectBlits::Drawable(format) &&
+           std::all_of(now_.ops.begin(), now_.ops.end(),
+                       [format](const Op& op) { return op.kind == Kind::Fill || Source_Of(op, format); });
+}
+
 bool SdlFrameCommands::Direct(SDL_Renderer* renderer, const Op& op, const SDL_Rect& clip) const {
     // SDL cuts a float rectangle to whole pixels by truncating each number.
     const int x = static_cast<int>(op.at.x), y = static_cast<int>(op.at.y);
-    DirectBlits::Pixels from;
-    if (op.kind == Kind::Copy) {
-        Uint32 format = 0;
-        int access = 0;
-        void* pixels = nullptr;
-        if (op.flip != SDL_FLIP_NONE || !OneToOne(op.part, op.at) ||
-            SDL_QueryTexture(op.texture, &format, &access, &from.width, &from.height) != 0 ||
-            access != SDL_TEXTUREACCESS_STREAMING || format != direct_.format ||
-            SDL_LockTexture(op.texture, nullptr, &pixels, &from.pitch) != 0) {
-            return false;
-        }
-        // The software renderer's streaming picture is a plain surface: its
-        // lock hands out the pixels it holds.
-        SDL_UnlockTexture(op.texture);
-        from.data = static_cast<std::uint8_t*>(pixels);
-        from.format = format;
-    } else if (op.kind != Kind::Fill) {
+    std::optional<DirectBlits::Pixels> from;
+    if (op.kind != Kind::Fill && !(from = Source_Of(op, direct_.format))) {
         return false;
     }
     if (sdl_queued_) {
@@ -343,24 +360,29 @@ bool SdlFrameCommands::Direct(SDL_Renderer* renderer, const Op& op, const SDL_Re
         DirectBlits::Fill(direct_, clip, to, op.color);
         return true;
     }
-    return DirectBlits::Copy(direct_, clip, from, op.part, x, y, op.color, op.blend);
+    return DirectBlits::Copy(direct_, clip, *from, op.part, x, y, op.color, op.blend);
 }
 
 DirectBlits::Pixels SdlFrameCommands::Direct_Output(SDL_Renderer* renderer) const {
     SDL_Surface* out = direct_output_;
-    if (!out || SDL_GetRenderTarget(renderer) || SDL_MUSTLOCK(out) ||
-        !DirectBlits::Drawable(out->format->format)) {
+    if (!out || SDL_MUSTLOCK(out) || !DirectBlits::Drawable(out->format->format)) {
         return {};
     }
+    const DirectBlits::Pixels pixels{static_cast<std::uint8_t*>(out->pixels), out->pitch, out->w, out->h,
+                                     out->format->format};
+    if (direct_alone_) {
+        return pixels; // SDL draws nothing into it
+    }
+    // SDL's calls land where these do only on its output, unmoved and unscaled.
     SDL_Rect viewport{0, 0, 0, 0};
     float sx = 0, sy = 0;
     SDL_RenderGetViewport(renderer, &viewport);
     SDL_RenderGetScale(renderer, &sx, &sy);
-    if (viewport.x != 0 || viewport.y != 0 || viewport.w != out->w || viewport.h != out->h || sx != 1 ||
-        sy != 1) {
+    if (SDL_GetRenderTarget(renderer) || viewport.x != 0 || viewport.y != 0 || viewport.w != out->w ||
+        viewport.h != out->h || sx != 1 || sy != 1) {
         return {};
     }
-    return {static_cast<std::uint8_t*>(out->pixels), out->pitch, out->w, out->h, out->format->format};
+    return pixels;
 }
 
 std::string SdlFrameCommands::Stats::Text() const {
@@ -435,6 +457,11 @@ void SdlFrameCommands::Run(SDL_Renderer* renderer, const std::vector<SDL_Rect>* 
 }
 
 void SdlFrameCommands::Start(SDL_Renderer* renderer, const SDL_Rect* area, int from, SDL_Color ground) {
+    if (direct_alone_ && direct_.data && from == 0) {
+        const SDL_Rect all{0, 0, direct_.width, direct_.height};
+        DirectBlits::Clear(direct_, all, area ? *area : all, ground);
+        return;
+    }
     sdl_queued_ = true;
     SDL_RenderSetClipRect(renderer, area);
     if (from > 0) {

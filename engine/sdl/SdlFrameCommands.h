@@ -84,7 +84,15 @@ public:
     // The software renderer's output, whose pixels fills and one-to-one
     // copies of streaming pictures in its format are drawn on directly
     // (DirectBlits: SDL's pixels, faster); null leaves every call to SDL.
-    void SetDirect(SDL_Surface* output) { direct_output_ = output; }
+    // With `alone`, the output is a picture's own pixels, into which SDL
+    // draws nothing: every call must be one that All_Direct allows.
+    void SetDirect(SDL_Surface* output, bool alone = false) {
+        direct_output_ = output;
+        direct_alone_ = alone;
+    }
+    // Whether every call of the new frame can be drawn directly on pixels of
+    // `format`.
+    bool All_Direct(std::uint32_t format) const;
     // The pixel format of the output, for its layer; 0 keeps none.
     void SetLayerFormat(std::uint32_t format) { layer_format_ = format; }
     // Lets go of the layer's texture (before its renderer goes).
@@ -135,6 +143,9 @@ private:
     void Execute(SDL_Renderer* renderer, const Op& op, const SDL_Rect& clip) const;
     // Draws the call on the output's pixels, when it is one that can be.
     bool Direct(SDL_Renderer* renderer, const Op& op, const SDL_Rect& clip) const;
+    // The picture's pixels a copy reads, when it can be drawn directly on
+    // pixels of `format`.
+    static std::optional<DirectBlits::Pixels> Source_Of(const Op& op, std::uint32_t format);
     // The output to draw on directly in this Run, when it can be.
     DirectBlits::Pixels Direct_Output(SDL_Renderer* renderer) const;
     void Count(const Op& op, const SDL_Rect& clip);
@@ -180,6 +191,7 @@ private:
     std::uint64_t layer_key_ = 0;
     mutable const char* whole_why_ = "";
     SDL_Surface* direct_output_ = nullptr;
+    bool direct_alone_ = false;
     DirectBlits::Pixels direct_;      // this Run's, no data when none
     mutable bool sdl_queued_ = false; // SDL may hold calls not drawn yet
 };

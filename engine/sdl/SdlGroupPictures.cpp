@@ -18,6 +18,8 @@ SdlGroupPictures::~SdlGroupPictures() {
 }
 
 void SdlGroupPictures::Destroy(Entry& entry) {
+    SDL_FreeSurface(entry.surface);
+    entry.surface = nullptr;
     if (entry.picture.texture != entry.target) {
         SDL_DestroyTexture(entry.picture.texture);
     }
@@ -64,6 +66,10 @@ bool SdlGroupPictures::Begin(const void* group, const SDL_Rect& area) {
         entry.target = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
         entry.commands.Forget();
     }
+    if (entry.direct) {
+        entry.commands.Forget(); // the target does not hold what the picture showed
+        entry.direct = false;
+    }
     if (!entry.target || SDL_SetRenderTarget(renderer_, entry.target) != 0) {
         Destroy(entry);
         return false;
@@ -87,6 +93,51 @@ const SdlGroupPictures::Picture& SdlGroupPictures::End(const void* group, std::u
         picture.texture = entry.target;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
+    return Finish(entry, key, drawn, frame);
+}
+
+SDL_Surface* SdlGroupPictures::Begin_Direct(const void* group, const SDL_Rect& area) {
+    Entry& entry = pictures_[group];
+    if (!entry.direct) {
+        entry.commands.Forget(); // the picture does not hold what the target showed
+        if (entry.picture.texture != entry.target) {
+            SDL_DestroyTexture(entry.picture.texture);
+        }
+        SDL_DestroyTexture(entry.target);
+        entry.picture.texture = entry.target = nullptr;
+        entry.direct = true;
+    }
+    int w = 0, h = 0;
+    if (entry.picture.texture) {
+        SDL_QueryTexture(entry.picture.texture, nullptr, nullptr, &w, &h);
+    }
+    if (w != area.w || h != area.h) {
+        entry.commands.Forget();
+    }
+    if (!Streaming_Picture(entry, area)) {
+        return nullptr;
+    }
+    entry.surface = Surface_Of(entry.picture.texture, area.w, area.h);
+    entry.picture.area = area;
+    entry.picture.key = 0; // nothing until End_Direct
+    return entry.surface;
+}
+
+const SdlGroupPictures::Picture& SdlGroupPictures::End_Direct(const void* group, std::uint64_t key, int drawn,
+                                                              int frame, bool straighten) {
+    Entry& entry = pictures_.at(group);
+    if (straighten && entry.surface) {
+        Straighten_Pixels(static_cast<std::uint8_t*>(entry.surface->pixels), entry.surface->pitch,
+                          entry.surface->w, entry.surface->h);
+    }
+    SDL_FreeSurface(entry.surface);
+    entry.surface = nullptr;
+    return Finish(entry, key, drawn, frame);
+}
+
+const SdlGroupPictures::Picture& SdlGroupPictures::Finish(Entry& entry, std::uint64_t key, int drawn,
+                                                          int frame) {
+    Picture& picture = entry.picture;
     SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
     picture.key = key;
@@ -150,23 +201,29 @@ SDL_Texture* SdlGroupPictures::Scaled(const void* group, int width, int height) 
     return entry.scaled;
 }
 
-bool SdlGroupPictures::Straighten(Entry& entry) {
-    const int width = entry.picture.area.w, height = entry.picture.area.h;
+bool SdlGroupPictures::Streaming_Picture(Entry& entry, const SDL_Rect& area) {
     SDL_Texture*& still = entry.picture.texture;
-    int w = 0, h = 0, access = 0;
+    int w = 0, h = 0;
     if (still && still != entry.target) {
-        SDL_QueryTexture(still, nullptr, &access, &w, &h);
-    }
-    if (still == entry.target || w != width || h != height) {
-        if (still != entry.target) {
-            SDL_DestroyTexture(still);
+        SDL_QueryTexture(still, nullptr, nullptr, &w, &h);
+        if (w == area.w && h == area.h) {
+            return true;
         }
-        still = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!still) {
-            still = entry.target;
-            return false;
-        }
+        SDL_DestroyTexture(still);
     }
+    still = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
+    if (!still) {
+        still = entry.target;
+        return false;
+    }
+    return true;
+}
+
+bool SdlGroupPictures::Straighten(Entry& entry) {
+    if (!Streaming_Picture(entry, entry.picture.area)) {
+        return false;
+    }
+    SDL_Texture* still = entry.picture.texture;
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(still, nullptr, &locked, &pitch) != 0) {
@@ -174,31 +231,33 @@ bool SdlGroupPictures::Straighten(Entry& entry) {
     }
     const bool read = SDL_RenderReadPixels(renderer_, nullptr, format_, locked, pitch) == 0;
     if (read) {
-        // The colours' order does not matter, only where the alpha is.
-        int bits = 0;
-        Uint32 r = 0, g = 0, b = 0, a = 0;
-        SDL_PixelFormatEnumToMasks(format_, &bits, &r, &g, &b, &a);
-        const int at = a == 0xFF000000u ? 3
-                       : a == 0xFF0000u ? 2
-                       : a == 0xFF00u   ? 1
-                                        : 0; // little-endian bytes
-        for (int y = 0; y < height; ++y) {
-            Uint8* row = static_cast<Uint8*>(locked) + static_cast<std::ptrdiff_t>(y) * pitch;
-            for (int i = 0; i < width * 4; i += 4) {
-                const unsigned alpha = row[i + at];
-                if (alpha == 0 || alpha == 255) {
-                    continue;
-                }
-                for (int c = i; c < i + 4; ++c) {
-                    if (c != i + at) {
-                        row[c] = static_cast<Uint8>(std::min(255u, (row[c] * 255u + alpha / 2) / alpha));
-                    }
+        Straighten_Pixels(static_cast<std::uint8_t*>(locked), pitch, entry.picture.area.w,
+                          entry.picture.area.h);
+    }
+    SDL_UnlockTexture(still);
+    return read;
+}
+
+void SdlGroupPictures::Straighten_Pixels(std::uint8_t* pixels, int pitch, int width, int height) const {
+    // The colours' order does not matter, only where the alpha is.
+    int bits = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    SDL_PixelFormatEnumToMasks(format_, &bits, &r, &g, &b, &a);
+    const int at = a == 0xFF000000u ? 3 : a == 0xFF0000u ? 2 : a == 0xFF00u ? 1 : 0; // little-endian bytes
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int i = 0; i < width * 4; i += 4) {
+            const unsigned alpha = row[i + at];
+            if (alpha == 0 || alpha == 255) {
+                continue;
+            }
+            for (int c = i; c < i + 4; ++c) {
+                if (c != i + at) {
+                    row[c] = static_cast<std::uint8_t>(std::min(255u, (row[c] * 255u + alpha / 2) / alpha));
                 }
             }
         }
     }
-    SDL_UnlockTexture(still);
-    return read;
 }
 
 void SdlGroupPictures::Drop_Unused(int frame) {

@@ -56,6 +56,12 @@ public:
     // stays unless it is made anew at another size); false when none can be
     // made (the renderer still draws into the output).
     bool Begin(const void* group, const SDL_Rect& area);
+    // Like Begin, for a drawing made on the picture's pixels directly (no
+    // call left to SDL, which draws into no streaming texture): the picture,
+    // a streaming texture, as a surface to draw on until End_Direct; null
+    // when none can be made.
+    SDL_Surface* Begin_Direct(const void* group, const SDL_Rect& area);
+    const Picture& End_Direct(const void* group, std::uint64_t key, int drawn, int frame, bool straighten);
     // Ends the drawing Begin started: the renderer draws into the output
     // again, and the picture is kept as showing `key` (straightened when it
     // was drawn over a clear ground).
@@ -74,14 +80,17 @@ public:
     void Drop_Unused(int frame);
 
     std::size_t size() const { return pictures_.size(); }
+    std::uint32_t format() const { return format_; }
 
 private:
     struct Entry {
         Picture picture;
-        SDL_Texture* target = nullptr; // what the items are drawn into
-        SdlFrameCommands commands;     // an opaque picture's last drawing, to draw again only what changes
-        SDL_Texture* scaled = nullptr; // the picture at a size, in its upper left corner
-        int scaled_width = 0;          // the texture's size
+        SDL_Texture* target = nullptr;  // what SDL draws the items into
+        SDL_Surface* surface = nullptr; // the picture's pixels, while drawn on directly
+        bool direct = false;            // the kept drawing is the picture's own (not the target's)
+        SdlFrameCommands commands;      // an opaque picture's last drawing, to draw again only what changes
+        SDL_Texture* scaled = nullptr;  // the picture at a size, in its upper left corner
+        int scaled_width = 0;           // the texture's size
         int scaled_height = 0;
         std::uint64_t seen_key = 0; // what the group showed in the frame it was last asked about
         int seen = -1;
@@ -89,6 +98,12 @@ private:
     // The target's pixels, divided by their coverage, in a streaming
     // texture of the entry's; false when none can be made.
     bool Straighten(Entry& entry);
+    // The picture as a streaming texture of `area`'s size; false when none
+    // can be made.
+    bool Streaming_Picture(Entry& entry, const SDL_Rect& area);
+    // Each colour divided by its pixel's coverage.
+    void Straighten_Pixels(std::uint8_t* pixels, int pitch, int width, int height) const;
+    const Picture& Finish(Entry& entry, std::uint64_t key, int drawn, int frame);
     // The streaming texture's pixels as a surface (to free), none when it
     // cannot be locked.
     SDL_Surface* Surface_Of(SDL_Texture* texture, int width, int height) const;

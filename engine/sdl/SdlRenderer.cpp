@@ -566,9 +566,6 @@ void SdlRenderer::Keep_Used(const std::vector<DrawItem>& items) {
 const SdlGroupPictures::Picture* SdlRenderer::Make_Picture(const void* id, const std::vector<DrawItem>& items,
                                                            const SDL_Rect& area, const Rect& clip_area,
                                                            std::uint64_t key, SDL_Color ground) {
-    if (!groups_->Begin(id, area)) {
-        return nullptr;
-    }
     const Letterbox box = box_;
     const int drawn = drawn_;
     box_.left -= static_cast<float>(area.x);
@@ -579,15 +576,27 @@ const SdlGroupPictures::Picture* SdlRenderer::Make_Picture(const void* id, const
     std::swap(commands_, commands);
     commands_.Begin();
     Draw_Items(items, clip_area, false);
+    box_ = box;
+    // On the picture's own pixels when every call can be drawn there, else
+    // SDL draws into a texture of its own.
+    SDL_Surface* pixels =
+        software_ && commands_.All_Direct(groups_->format()) ? groups_->Begin_Direct(id, area) : nullptr;
+    if (!pixels && !groups_->Begin(id, area)) {
+        std::swap(commands_, commands);
+        return nullptr;
+    }
+    commands_.SetDirect(pixels, pixels != nullptr);
     const std::optional<std::vector<SDL_Rect>> changed = opaque ? commands_.Changed() : std::nullopt;
     if (changed && changed->empty()) {
         commands_.Keep();
     } else {
         commands_.Run(renderer_, changed ? &*changed : nullptr, ground);
     }
+    commands_.SetDirect(nullptr);
     std::swap(commands_, commands);
-    box_ = box;
-    return &groups_->End(id, key, drawn_ - drawn, frame_, ground.a < 255);
+    const bool straighten = ground.a < 255;
+    return pixels ? &groups_->End_Direct(id, key, drawn_ - drawn, frame_, straighten)
+                  : &groups_->End(id, key, drawn_ - drawn, frame_, straighten);
 }
 
 void SdlRenderer::Finish_Frame() {

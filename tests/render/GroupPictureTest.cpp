@@ -53,7 +53,8 @@ protected:
         over_ = Node("Over", *window_, {300, 150}, {260, 180})->AddComponent<engine::Image>();
         over_->sprite = Soft("Over", 52, 36, 40);
         over_->color = {1, 1, 1, 0.6f};
-        auto* turned = Node("Turned", *window_, {-200, -100}, {160, 90})->AddComponent<engine::Image>();
+        auto* turned = turned_ =
+            Node("Turned", *window_, {-200, -100}, {160, 90})->AddComponent<engine::Image>();
         turned->sprite = Soft("Turned", 32, 18, 120);
         turned->rectTransform()->localRotation = 25;
         auto* text = Node("Message", *window_, {0, 40}, {500, 80})->AddComponent<engine::Text>();
@@ -141,12 +142,24 @@ protected:
         EXPECT_LT(d.over_32, 0.08) << what << ", most " << d.most;
     }
 
+    // Without its turned picture, and once its pictures have copies at their
+    // full size (asked for in two frames), every call of the window can be
+    // drawn on its picture's pixels directly, not by SDL into a texture.
+    void Without_Turned() {
+        turned_->gameObject()->SetActive(false);
+        At_Scale(1, false);
+        At_Scale(1, false);
+    }
+    void Scaled_Matches_Items();
+    void Follows_What_It_Shows();
+
     engine::GameObject* window_ = nullptr;
+    engine::Image* turned_ = nullptr;
     engine::Image* over_ = nullptr;
     engine::Text* name_ = nullptr;
 };
 
-TEST_F(GroupPicture, ScaledWindowMatchesItsItemsDrawnOneByOne) {
+void GroupPicture::Scaled_Matches_Items() {
     // Scaling in, the overshoot of an elastic ease, and scaling out.
     for (float scale : {0.2f, 0.25f, 0.5f, 0.8f, 0.97f, 1.1f}) {
         const engine::Texture items = At_Scale(scale, false);
@@ -158,7 +171,7 @@ TEST_F(GroupPicture, ScaledWindowMatchesItsItemsDrawnOneByOne) {
     }
 }
 
-TEST_F(GroupPicture, PictureIsMadeOnceAndFollowsWhatTheWindowShows) {
+void GroupPicture::Follows_What_It_Shows() {
     engine::Tween::CancelAll(window_);
     window_->rectTransform()->localScale = {0, 0, 1};
     engine::Tween::Scale(window_->rectTransform(), engine::Vec3::One(), 0.5f);
@@ -201,6 +214,24 @@ TEST_F(GroupPicture, PictureIsMadeOnceAndFollowsWhatTheWindowShows) {
     EXPECT_EQ(made, 2);
     EXPECT_EQ(under, 2);
     EXPECT_EQ(window_->rectTransform()->localScale.x, 1);
+}
+
+TEST_F(GroupPicture, ScaledWindowMatchesItsItemsDrawnOneByOne) {
+    Scaled_Matches_Items();
+}
+
+TEST_F(GroupPicture, ScaledWindowDrawnOnItsPicturesPixelsMatchesItsItems) {
+    Without_Turned();
+    Scaled_Matches_Items();
+}
+
+TEST_F(GroupPicture, PictureIsMadeOnceAndFollowsWhatTheWindowShows) {
+    Follows_What_It_Shows();
+}
+
+TEST_F(GroupPicture, PictureDrawnOnItsPixelsIsMadeOnceAndFollowsWhatTheWindowShows) {
+    Without_Turned();
+    Follows_What_It_Shows();
 }
 
 } // namespace

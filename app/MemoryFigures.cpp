@@ -17,6 +17,8 @@ MemoryFigures MemoryFigures::Take(const engine::SdlRenderer* renderer) {
     if (renderer) {
         f.pictures = renderer->pictures().uploads();
         f.picture_bytes = renderer->pictures().pixels() * 4;
+        f.copy_bytes = renderer->pictures().copyPixels() * 4;
+        f.copies = renderer->pictures().copies();
         f.texts = renderer->texts().size();
         f.text_bytes = renderer->texts().pixels() * 4;
     }
@@ -29,10 +31,10 @@ std::string MemoryFigures::Summary() const {
     char text[256];
     std::snprintf(
         text, sizeof text,
-        "heap %.1f MB in use (%.1f MB from the system), pictures %.1f MB (%zu), texts %.1f MB (%zu), "
-        "player pictures %.1f MB",
-        mb(heap_in_use), mb(heap_system), mb(picture_bytes), pictures, mb(text_bytes), texts,
-        mb(player_picture_bytes));
+        "heap %.1f MB in use (%.1f MB from the system), pictures %.1f MB (%zu; copies %.1f MB (%zu)), "
+        "texts %.1f MB (%zu), player pictures %.1f MB",
+        mb(heap_in_use), mb(heap_system), mb(picture_bytes), pictures, mb(copy_bytes), copies, mb(text_bytes),
+        texts, mb(player_picture_bytes));
     return text;
 }
 

@@ -173,8 +173,11 @@ SDL_Texture* SdlGroupPictures::Scaled(const void* group, int width, int height) 
     if (!entry.scaled || scaled_access != access || entry.scaled_width < width ||
         entry.scaled_height < height) {
         SDL_DestroyTexture(entry.scaled);
-        entry.scaled_width = std::max(width, area.w);
-        entry.scaled_height = std::max(height, area.h);
+        // Room for the overshoot of an elastic ease: a larger size each
+        // frame would make a new texture each frame (and fault its pages in).
+        const bool larger = width > area.w || height > area.h;
+        entry.scaled_width = std::max(width, area.w) + (larger ? area.w / 4 : 0);
+        entry.scaled_height = std::max(height, area.h) + (larger ? area.h / 4 : 0);
         entry.scaled = SDL_CreateTexture(renderer_, format_, access, entry.scaled_width, entry.scaled_height);
         if (!entry.scaled) {
             return picture;

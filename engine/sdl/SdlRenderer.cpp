@@ -486,8 +486,11 @@ std::size_t SdlRenderer::Draw_Under(const std::vector<DrawItem>& items, const Re
     if (picture) {
         drawn_ += picture->drawn;
         Keep_Used(under);
-    } else if (!groups_->Has(&kUnder) && !groups_->Settled(&kUnder, key, frame_, false)) {
-        return 0; // first made once it stays as it is for a frame, then drawn again where it changes
+    } else if (!groups_->Settled(&kUnder, key, frame_, false)) {
+        // Made, or drawn again where it changed, once it stays as it is for a
+        // frame: while it changes from frame to frame (a shade fading in
+        // under the window) it is drawn item by item, from the output's layer.
+        return 0;
     } else {
         const FrameNotes::Timed noted("the frame under a scaling window kept as one picture");
         picture = Make_Picture(&kUnder, under, output, area, key, {0, 0, 0, 255});

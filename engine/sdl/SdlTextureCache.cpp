@@ -362,8 +362,10 @@ void SdlTextureCache::Sweep(int frame, int keep_frames) {
     // A copy stays while its upload does (the budget bounds both); a size
     // only counted so far, never made, goes once it is not asked for.
     std::erase_if(copies_, [&](auto& item) {
-        const bool counted_only = !item.second.texture && item.second.last_used < frame - keep_frames;
-        if (!counted_only && entries_.count(std::get<0>(item.first))) {
+        const Copy& copy = item.second;
+        const bool counted_only = !copy.texture && copy.last_used < frame - keep_frames;
+        const bool unused = copy.texture && copy.last_used < frame - kCopy_Unused_Frames;
+        if (!counted_only && !unused && entries_.count(std::get<0>(item.first))) {
             return false;
         }
         SDL_DestroyTexture(item.second.texture);
@@ -373,14 +375,25 @@ void SdlTextureCache::Sweep(int frame, int keep_frames) {
 }
 
 std::size_t SdlTextureCache::pixels() const {
-    std::size_t n = 0;
+    std::size_t n = copyPixels();
     for (const auto& [key, entry] : entries_) {
         n += static_cast<std::size_t>(entry.picture.width) * entry.picture.height;
     }
+    return n;
+}
+
+std::size_t SdlTextureCache::copyPixels() const {
+    std::size_t n = 0;
     for (const auto& [key, copy] : copies_) {
-        n += static_cast<std::size_t>(copy.width) * copy.height;
+        // A size only counted so far holds no pixels.
+        n += copy.texture ? static_cast<std::size_t>(copy.width) * copy.height : 0;
     }
     return n;
+}
+
+std::size_t SdlTextureCache::copies() const {
+    return static_cast<std::size_t>(
+        std::count_if(copies_.begin(), copies_.end(), [](const auto& item) { return item.second.texture; }));
 }
 
 } // namespace engine

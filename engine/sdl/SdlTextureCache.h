@@ -84,8 +84,12 @@ public:
     // width x height, once it has been asked for in two frames running;
     // null until then, or when the part is that size already.
     SDL_Texture* ScaledCopy(const Picture& picture, const SDL_Rect& from, int width, int height, int frame);
-    // Frees the uploads of sprites that are gone with their copies, and the
-    // sizes counted for a copy but not asked for in the last `keep_frames`.
+    // A copy not drawn in this many frames goes, whatever the budget: the
+    // sizes a picture passes through in an animation are not drawn again.
+    static constexpr int kCopy_Unused_Frames = 600;
+    // Frees the uploads of sprites that are gone with their copies, the
+    // sizes counted for a copy but not asked for in the last `keep_frames`,
+    // and the copies not drawn in the last kCopy_Unused_Frames.
     void Sweep(int frame, int keep_frames = 60);
     // Frees the uploads and copies drawn longest ago, none of `frame`'s,
     // until they fit the budget (an upload takes its copies with it).
@@ -100,8 +104,11 @@ public:
                                     int width, int height, int pitch);
 
     std::size_t uploads() const { return entries_.size(); }
-    // Pixels held by uploads and copies (4 bytes each).
+    // Pixels held by uploads and copies made (4 bytes each).
     std::size_t pixels() const;
+    // Of those, the copies'; and how many copies are made.
+    std::size_t copyPixels() const;
+    std::size_t copies() const;
 
 private:
     struct Entry {

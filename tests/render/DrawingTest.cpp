@@ -336,11 +336,21 @@ TEST_F(Drawing, CopiesAtTheDrawnSizeCountInTheBudget) {
     }
     // Out of sight for a while, the copies stay while the budget has room.
     const std::size_t kept = renderer_->pictures().pixels();
+    const std::size_t kept_copies = renderer_->pictures().copyPixels();
+    const std::size_t kept_uploads = renderer_->pictures().uploads();
+    EXPECT_GE(kept_copies, kCopy);
     ShowOnly(images, images.size());
     for (int frame = 0; frame < 150; ++frame) {
         Frame();
     }
     EXPECT_EQ(renderer_->pictures().pixels(), kept);
+    // Not drawn for longer, the copies go and the uploads stay.
+    for (int frame = 0; frame < engine::SdlTextureCache::kCopy_Unused_Frames; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(renderer_->pictures().copyPixels(), 0u);
+    EXPECT_EQ(renderer_->pictures().pixels(), kept - kept_copies);
+    EXPECT_EQ(renderer_->pictures().uploads(), kept_uploads);
 }
 
 TEST_F(Drawing, AReleasedSpriteGivesItsUploadBackAtTheNextFrame) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace engine {
@@ -157,10 +158,27 @@ SDL_Surface* SdlGroupPictures::Surface_Of(SDL_Texture* texture, int width, int h
     return SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, format_);
 }
 
-SDL_Texture* SdlGroupPictures::Scaled(const void* group, int width, int height) {
+namespace {
+
+// The picture's pixels (of `size`) that `visible` of the picture at `scaled`
+// shows, in whole pixels, and the part of the scaled picture they make.
+void Visible_Span(int size, int scaled, int visible_from, int visible_to, int& from, int& to, int& at,
+                  int& length) {
+    const double k = static_cast<double>(size) / scaled;
+    from = std::clamp(static_cast<int>(std::floor(visible_from * k)) - 1, 0, size);
+    to = std::clamp(static_cast<int>(std::ceil(visible_to * k)) + 1, from, size);
+    at = static_cast<int>(std::lround(from / k));
+    length = std::min(scaled, static_cast<int>(std::lround(to / k))) - at;
+}
+
+} // namespace
+
+SDL_Texture* SdlGroupPictures::Scaled(const void* group, int width, int height, const SDL_Rect& visible,
+                                      SDL_Rect& part) {
     Entry& entry = pictures_.at(group);
     SDL_Texture* picture = entry.picture.texture;
     const SDL_Rect& area = entry.picture.area;
+    part = {0, 0, area.w, area.h};
     if (width == area.w && height == area.h) {
         return picture;
     }
@@ -186,14 +204,34 @@ SDL_Texture* SdlGroupPictures::Scaled(const void* group, int width, int height) 
     }
     const SDL_Rect to{0, 0, width, height};
     if (streaming) {
-        // The stretch SDL's software renderer makes of a copy, on the pixels.
+        // The stretch SDL's software renderer makes of a copy, on the pixels,
+        // of only the pixels that show (a window grown past the output by an
+        // elastic ease, one partly off it): the part stretched lands within a
+        // pixel of where the whole one would put it.
+        SDL_Rect source{0, 0, 0, 0};
+        SDL_Rect into_rect{0, 0, 0, 0};
+        int x1 = 0, y1 = 0;
+        Visible_Span(area.w, width, visible.x, visible.x + visible.w, source.x, x1, into_rect.x, into_rect.w);
+        Visible_Span(area.h, height, visible.y, visible.y + visible.h, source.y, y1, into_rect.y,
+                     into_rect.h);
+        source.w = x1 - source.x;
+        source.h = y1 - source.y;
+        if (source.w <= 0 || source.h <= 0 || into_rect.w <= 0 || into_rect.h <= 0) {
+            part = {0, 0, 0, 0};
+            return entry.scaled;
+        }
         SDL_Surface* from = Surface_Of(picture, area.w, area.h);
         SDL_Surface* into = Surface_Of(entry.scaled, entry.scaled_width, entry.scaled_height);
-        const bool stretched = from && into && SDL_SoftStretchLinear(from, nullptr, into, &to) == 0;
+        const bool stretched = from && into && SDL_SoftStretchLinear(from, &source, into, &into_rect) == 0;
         SDL_FreeSurface(from);
         SDL_FreeSurface(into);
-        return stretched ? entry.scaled : picture;
+        if (!stretched) {
+            return picture;
+        }
+        part = into_rect;
+        return entry.scaled;
     }
+    part = to;
     if (SDL_SetRenderTarget(renderer_, entry.scaled) != 0) {
         return picture;
     }

@@ -71,7 +71,9 @@ public:
     // temporary copies in another pixel format, several times slower than a
     // plain scaling and a blend at size. The picture itself when no copy
     // can be made.
-    SDL_Texture* Scaled(const void* group, int width, int height);
+    // Only `visible` (of the picture at width x height) needs to be drawn:
+    // `part` is set to the pixels of the texture returned that hold it.
+    SDL_Texture* Scaled(const void* group, int width, int height, const SDL_Rect& visible, SDL_Rect& part);
     // Whether the group has a picture, whatever it shows.
     bool Has(const void* group) const;
     // The calls that drew the group's picture last, kept with it.

@@ -542,15 +542,25 @@ bool SdlRenderer::Draw_Group(const GameObject& shown) {
     const SDL_Rect to = ScaledAbout(area, box_.ToPixels(rt.position().xy()), scale);
     const Rect canvas = box_.PixelArea();
     const std::optional<Rect> clip = DrawList::ClipAbove(group);
-    commands_.Item(&group, key, PixelClip(clip ? Intersect(canvas, CanvasToPixels(*clip)) : canvas));
+    const SDL_Rect commands_clip = PixelClip(clip ? Intersect(canvas, CanvasToPixels(*clip)) : canvas);
+    commands_.Item(&group, key, commands_clip);
     if (to.w > 0 && to.h > 0) {
-        // At its size when it can be, else scaled as it is blended.
-        SDL_Texture* scaled = groups_->Scaled(&group, to.w, to.h);
-        const SDL_Rect part =
-            scaled == picture->texture ? SDL_Rect{0, 0, area.w, area.h} : SDL_Rect{0, 0, to.w, to.h};
-        const SDL_FRect at{static_cast<float>(to.x), static_cast<float>(to.y), static_cast<float>(to.w),
-                           static_cast<float>(to.h)};
-        commands_.Copy(scaled, part, at, {255, 255, 255, 255}, true, SDL_FLIP_NONE);
+        // At its size when it can be, else scaled as it is blended; only
+        // what shows within the output and the clip.
+        SDL_Rect shown{0, 0, 0, 0};
+        SDL_IntersectRect(&to, &commands_clip, &shown);
+        const SDL_Rect visible{shown.x - to.x, shown.y - to.y, shown.w, shown.h};
+        SDL_Rect part{0, 0, 0, 0};
+        SDL_Texture* scaled = groups_->Scaled(&group, to.w, to.h, visible, part);
+        const bool whole = scaled == picture->texture && (to.w != area.w || to.h != area.h);
+        const SDL_FRect at =
+            whole ? SDL_FRect{static_cast<float>(to.x), static_cast<float>(to.y), static_cast<float>(to.w),
+                              static_cast<float>(to.h)}
+                  : SDL_FRect{static_cast<float>(to.x + part.x), static_cast<float>(to.y + part.y),
+                              static_cast<float>(part.w), static_cast<float>(part.h)};
+        if (part.w > 0 && part.h > 0) {
+            commands_.Copy(scaled, part, at, {255, 255, 255, 255}, true, SDL_FLIP_NONE);
+        }
     }
     return true;
 }

@@ -160,8 +160,9 @@ protected:
 };
 
 void GroupPicture::Scaled_Matches_Items() {
-    // Scaling in, the overshoot of an elastic ease, and scaling out.
-    for (float scale : {0.2f, 0.25f, 0.5f, 0.8f, 0.97f, 1.1f}) {
+    // Scaling in, the overshoot of an elastic ease, and scaling out; grown
+    // past the output, only what shows of it is scaled.
+    for (float scale : {0.2f, 0.25f, 0.5f, 0.8f, 0.97f, 1.1f, 1.7f}) {
         const engine::Texture items = At_Scale(scale, false);
         engine::FrameNotes::Take();
         const engine::Texture picture = At_Scale(scale, true);

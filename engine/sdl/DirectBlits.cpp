@@ -1,7 +1,9 @@
 #include "engine/sdl/DirectBlits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -204,7 +206,124 @@ SDL_Rect Clipped(const DirectBlits::Pixels& out, const SDL_Rect& clip, const SDL
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+bool Within(const DirectBlits::Pixels& p, const SDL_Rect& r) {
+    return p.data && r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= p.width &&
+           r.y + r.h <= p.height;
+}
+
+// Where each of `n` output pixels' centres falls among `size` source
+// pixels: the first of the two it mixes and the second's weight of 256.
+void Sample_Positions(int size, int n, std::vector<int>& first, std::vector<int>& weight) {
+    first.resize(static_cast<std::size_t>(n));
+    weight.resize(static_cast<std::size_t>(n));
+    const double k = static_cast<double>(size) / n;
+    for (int i = 0; i < n; ++i) {
+        const double at = std::clamp((i + 0.5) * k - 0.5, 0.0, static_cast<double>(size - 1));
+        int f = static_cast<int>(at);
+        int w = static_cast<int>(std::lround((at - f) * 256));
+        if (w == 256) {
+            ++f;
+            w = 0;
+        }
+        if (f >= size - 1) {
+            f = std::max(0, size - 2);
+            w = size > 1 ? 256 : 0;
+        }
+        first[static_cast<std::size_t>(i)] = f;
+        weight[static_cast<std::size_t>(i)] = w;
+    }
+}
+
+// Each channel of two rows mixed: (a * (256 - w) + b * w) / 256.
+void Mix_Rows(const std::uint32_t* a, const std::uint32_t* b, int n, int w, std::uint32_t* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w)),
+                  wb = _mm_set1_epi16(static_cast<short>(w));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const auto mix = [&](bool high) {
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(Unpack(pa, high), wa), _mm_mullo_epi16(Unpack(pb, high), wb)),
+                8);
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mix(false), mix(true)));
+    }
+#endif
+    for (; i < n; ++i) {
+        out[i] =
+            PerChannel([&](int s) { return (Channel(a[i], s) * (256 - w) + Channel(b[i], s) * w) >> 8; });
+    }
+}
+
+// Each output pixel of a row the mix of its two source pixels; `weights`
+// holds, for each, 256 less the right one's weight in four 16-bit lanes
+// and its weight in four more.
+void Mix_Columns(const std::uint32_t* row, const int* first, const int* weight, const void* weights, int n,
+                 std::uint32_t* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    const auto* w = static_cast<const std::int16_t*>(weights);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 2 <= n; i += 2) {
+        // Two output pixels, each from two neighbours.
+        const __m128i a =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[i])), zero);
+        const __m128i b =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first[i + 1])), zero);
+        const __m128i wa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i * 8));
+        const __m128i wb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + (i + 1) * 8));
+        const __m128i ma = _mm_mullo_epi16(a, wa), mb = _mm_mullo_epi16(b, wb);
+        // Each pixel's left and right halves added, then both side by side.
+        const __m128i lo = _mm_unpacklo_epi64(ma, mb), hi = _mm_unpackhi_epi64(ma, mb);
+        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(lo, hi), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(sum, zero));
+    }
+#else
+    (void)weights;
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t l = row[first[i]], r = row[first[i] + 1];
+        const int k = weight[i];
+        out[i] = PerChannel([&](int s) { return (Channel(l, s) * (256 - k) + Channel(r, s) * k) >> 8; });
+    }
+}
+
 } // namespace
+
+bool DirectBlits::Stretch(const Pixels& from, const SDL_Rect& part, const Pixels& into, const SDL_Rect& to) {
+    if (!Within(from, part) || !Within(into, to)) {
+        return false;
+    }
+    std::vector<int> x_first, x_weight, y_first, y_weight;
+    Sample_Positions(part.w, to.w, x_first, x_weight);
+    Sample_Positions(part.h, to.h, y_first, y_weight);
+    // A source row of one pixel mixes with itself.
+    const int last_column = part.w - 1;
+    std::vector<std::uint32_t> mixed(static_cast<std::size_t>(part.w) + 1);
+#if defined(__SSE2__)
+    // Eight 16-bit lanes per output pixel: four of 256 less the weight, four of it.
+    std::vector<std::int16_t> weights(static_cast<std::size_t>(to.w) * 8);
+    for (std::size_t i = 0; i < x_weight.size(); ++i) {
+        std::fill_n(&weights[i * 8], 4, static_cast<std::int16_t>(256 - x_weight[i]));
+        std::fill_n(&weights[i * 8 + 4], 4, static_cast<std::int16_t>(x_weight[i]));
+    }
+    const void* column_weights = weights.data();
+#else
+    const void* column_weights = nullptr;
+#endif
+    for (int y = 0; y < to.h; ++y) {
+        const int sy = y_first[static_cast<std::size_t>(y)];
+        const std::uint32_t* a = Row(from, part.x, part.y + sy);
+        const std::uint32_t* b = Row(from, part.x, part.y + std::min(sy + 1, part.h - 1));
+        Mix_Rows(a, b, part.w, y_weight[static_cast<std::size_t>(y)], mixed.data());
+        mixed[static_cast<std::size_t>(part.w)] = mixed[static_cast<std::size_t>(last_column)];
+        Mix_Columns(mixed.data(), x_first.data(), x_weight.data(), column_weights, to.w,
+                    Row(into, to.x, to.y + y));
+    }
+    return true;
+}
 
 bool DirectBlits::Drawable(std::uint32_t format) {
     return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888;

@@ -49,6 +49,12 @@ public:
     // does not lie within `from` (SDL stretches what is left of it).
     static bool Copy(const Pixels& out, const SDL_Rect& clip, const Pixels& from, const SDL_Rect& part, int x,
                      int y, SDL_Color color, bool blend);
+    // `part` of `from` stretched to the whole of `into`'s `to`, each pixel
+    // the bilinear mix of the four source pixels around its centre (the
+    // edge pixels repeat past the part's edges), the alpha mixed as the
+    // colours are. False, drawing nothing, when a rectangle does not lie
+    // within its pixels.
+    static bool Stretch(const Pixels& from, const SDL_Rect& part, const Pixels& into, const SDL_Rect& to);
     // x / 255 rounded down, for x from 0 to 255 * 255.
     static constexpr unsigned Div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
 };

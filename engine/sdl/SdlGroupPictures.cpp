@@ -1,5 +1,7 @@
 #include "engine/sdl/SdlGroupPictures.h"
 
+#include "engine/sdl/DirectBlits.h"
+
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
@@ -204,8 +206,8 @@ SDL_Texture* SdlGroupPictures::Scaled(const void* group, int width, int height, 
     }
     const SDL_Rect to{0, 0, width, height};
     if (streaming) {
-        // The stretch SDL's software renderer makes of a copy, on the pixels,
-        // of only the pixels that show (a window grown past the output by an
+        // A bilinear stretch, as SDL's software renderer makes of a copy, on
+        // the pixels, of only the pixels that show (a window grown past the output by an
         // elastic ease, one partly off it): the part stretched lands within a
         // pixel of where the whole one would put it.
         SDL_Rect source{0, 0, 0, 0};
@@ -222,7 +224,12 @@ SDL_Texture* SdlGroupPictures::Scaled(const void* group, int width, int height, 
         }
         SDL_Surface* from = Surface_Of(picture, area.w, area.h);
         SDL_Surface* into = Surface_Of(entry.scaled, entry.scaled_width, entry.scaled_height);
-        const bool stretched = from && into && SDL_SoftStretchLinear(from, &source, into, &into_rect) == 0;
+        const auto pixels = [](SDL_Surface* surface) {
+            return DirectBlits::Pixels{static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
+                                       surface->w, surface->h, surface->format->format};
+        };
+        const bool stretched =
+            from && into && DirectBlits::Stretch(pixels(from), source, pixels(into), into_rect);
         SDL_FreeSurface(from);
         SDL_FreeSurface(into);
         if (!stretched) {

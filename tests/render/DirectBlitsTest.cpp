@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -213,4 +214,61 @@ TEST(DirectBlits, ClipsCutLikeSdlAndPartsOutOfThePictureAreLeftToIt) {
                 << cut.name << (blend ? ", blended" : ", replacing");
         }
     }
+}
+
+// The window's picture scaled as it scales in: SDL's linear stretch within a
+// few levels over smooth pictures, at sizes down and up, and exact where it
+// does not scale or the picture is of one colour.
+TEST(DirectBlits, StretchesLikeSdlsLinearStretch) {
+    const int w = 160, h = 90;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Uint32 a = static_cast<Uint32>(std::min(255, 40 + (x + y) * 2));
+            static_cast<Uint32*>(from->pixels)[y * from->pitch / 4 + x] =
+                (a << 24) | (static_cast<Uint32>(x * 255 / w) << 16) |
+                (static_cast<Uint32>(y * 255 / h) << 8) | static_cast<Uint32>((x * y) % 256 / 4 + 60);
+        }
+    }
+    const auto pixels = [](SDL_Surface* s) {
+        return DirectBlits::Pixels{static_cast<std::uint8_t*>(s->pixels), s->pitch, s->w, s->h,
+                                   s->format->format};
+    };
+    for (const SDL_Rect to : {SDL_Rect{0, 0, 160, 90}, SDL_Rect{0, 0, 37, 21}, SDL_Rect{0, 0, 101, 57},
+                              SDL_Rect{0, 0, 211, 119}, SDL_Rect{3, 2, 320, 180}}) {
+        SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, 330, 190, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* own = SDL_CreateRGBSurfaceWithFormat(0, 330, 190, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Rect into = to;
+        ASSERT_EQ(SDL_SoftStretchLinear(from, nullptr, sdl, &into), 0);
+        ASSERT_TRUE(DirectBlits::Stretch(pixels(from), {0, 0, w, h}, pixels(own), to));
+        int most = 0;
+        long total = 0;
+        for (int y = to.y; y < to.y + to.h; ++y) {
+            for (int x = to.x; x < to.x + to.w; ++x) {
+                const Uint32 a = static_cast<Uint32*>(sdl->pixels)[y * sdl->pitch / 4 + x];
+                const Uint32 b = static_cast<Uint32*>(own->pixels)[y * own->pitch / 4 + x];
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                           static_cast<int>((b >> shift) & 0xFF));
+                    most = std::max(most, d);
+                    total += d;
+                }
+            }
+        }
+        const std::string size = std::to_string(to.w) + "x" + std::to_string(to.h);
+        EXPECT_LE(most, 4) << size;
+        EXPECT_LT(static_cast<double>(total) / (to.w * to.h * 4.0), 0.6) << size;
+        if (to.w == w && to.h == h) {
+            EXPECT_EQ(total, 0) << "at its own size, the picture itself";
+        }
+        SDL_FreeSurface(sdl);
+        SDL_FreeSurface(own);
+    }
+    // Of one colour: that colour everywhere, whatever the size.
+    std::vector<Uint32> flat(8 * 8, 0x80c0ffeeu), out(50 * 30, 0);
+    ASSERT_TRUE(DirectBlits::Stretch({reinterpret_cast<std::uint8_t*>(flat.data()), 32, 8, 8}, {0, 0, 8, 8},
+                                     {reinterpret_cast<std::uint8_t*>(out.data()), 200, 50, 30},
+                                     {0, 0, 50, 30}));
+    EXPECT_EQ(out, std::vector<Uint32>(50 * 30, 0x80c0ffeeu));
+    SDL_FreeSurface(from);
 }

@@ -38,6 +38,9 @@ struct State {
     long timeout = 60;
     std::size_t max_body = HttpClient::kDefaultMaxBody;
 
+    X509_STORE* store = nullptr; // the system's certificates and extra_ca's
+    std::filesystem::path store_ca;
+
     State() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi = curl_multi_init();
@@ -47,6 +50,27 @@ struct State {
             Release(multi, easy, t);
         }
         curl_multi_cleanup(multi);
+        X509_STORE_free(store);
+    }
+
+    // The store of the system's trusted certificates and the extra CA
+    // file's, parsed once for every connection (libcurl would parse the
+    // system's bundle again for each: tens of milliseconds on the main
+    // thread); null when the file cannot be read.
+    X509_STORE* Trusted_Store() {
+        if (store && store_ca == extra_ca) {
+            return store;
+        }
+        X509_STORE_free(store);
+        store = X509_STORE_new();
+        store_ca = extra_ca;
+        if (!store || X509_STORE_set_default_paths(store) != 1 ||
+            X509_STORE_load_locations(store, extra_ca.c_str(), nullptr) != 1) {
+            Debug::Log("HTTP: cannot load the CA file " + extra_ca.string());
+            X509_STORE_free(store);
+            store = nullptr;
+        }
+        return store;
     }
 };
 
@@ -69,31 +93,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 // Called after curl has loaded the system CA bundle into the TLS context:
 // adding the extra file here keeps both trusted.
-// The store of the system's trusted certificates and the extra CA file's,
-// parsed once for every connection (libcurl would parse the system's bundle
-// again for each: tens of milliseconds on the main thread); null when the
-// file cannot be read.
-X509_STORE* TrustedStore(const std::filesystem::path& extra_ca) {
-    static X509_STORE* store = nullptr;
-    static std::filesystem::path store_ca;
-    if (store && store_ca == extra_ca) {
-        return store;
-    }
-    X509_STORE_free(store);
-    store = X509_STORE_new();
-    store_ca = extra_ca;
-    if (!store || X509_STORE_set_default_paths(store) != 1 ||
-        X509_STORE_load_locations(store, extra_ca.c_str(), nullptr) != 1) {
-        Debug::Log("HTTP: cannot load the CA file " + extra_ca.string());
-        X509_STORE_free(store);
-        store = nullptr;
-    }
-    return store;
-}
-
-CURLcode AddExtraCa(CURL*, void* ssl_ctx, void* user) {
-    const auto* file = static_cast<const std::filesystem::path*>(user);
-    X509_STORE* store = TrustedStore(*file);
+CURLcode AddExtraCa(CURL*, void* ssl_ctx, void*) {
+    X509_STORE* store = S().Trusted_Store();
     if (!store || X509_STORE_up_ref(store) != 1) {
         return CURLE_SSL_CACERT_BADFILE;
     }
@@ -177,7 +178,6 @@ HttpRequestPtr HttpClient::Start(HttpRequestPtr request) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, AddExtraCa);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &s.extra_ca);
     }
     if (request->Method() == "POST") {
         t.mime = BuildMime(easy, request->Form());
